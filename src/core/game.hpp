@@ -1,0 +1,25 @@
+// The game's shared vocabulary: scene names and build indices, store keys, tags.
+#pragma once
+
+namespace railsite {
+
+/// Scenes of the build, by build index and name.
+namespace scenes {
+inline constexpr int kSplashIndex = 0;
+inline constexpr int kMainMenuIndex = 1;
+inline constexpr int kGamePlayIndex = 2;
+inline constexpr const char* kMainMenu = "MainMenu";
+inline constexpr const char* kGamePlay = "GamePlay";
+}  // namespace scenes
+
+/// Keys of the progress store.
+namespace keys {
+inline constexpr const char* kLevelNo = "Level_No";
+inline constexpr const char* kIsNext = "IsNext";
+inline constexpr const char* kLevelUnlocked = "LevelUnlocked";
+inline constexpr const char* kLevels = "levels";
+inline constexpr const char* kCash = "cash";
+inline constexpr const char* kDaimond = "daimond";
+}  // namespace keys
+
+}  // namespace railsite

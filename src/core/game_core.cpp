@@ -1,0 +1,2 @@
+// Shared game values used by several script folders.
+#include "core/game.hpp"

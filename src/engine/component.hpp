@@ -1,0 +1,69 @@
+// The base of everything attached to a scene object: built-in parts (colliders, widgets,
+// audio sources...) and the game's scripts. The engine calls the hooks; see frame order in engine.hpp.
+#pragma once
+
+#include <string>
+
+#include "engine/ref.hpp"
+
+namespace rs {
+
+class GameObject;
+class Collider;
+class Engine;
+class Scene;
+struct ComponentType;
+
+/// A part of a scene object. Hooks are called by the engine only; a hook that raises a
+/// ContentFault is ended there and reported with one diagnostic line.
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *object_; }
+    /// The engine running this component's scene.
+    Engine& engine() const;
+    Scene& scene() const;
+
+    /// The component's own switch; hooks other than awake run only while it is on.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    /// On and its object shown in the scene.
+    bool isActiveAndEnabled() const;
+
+    /// Registered type of this component (its class name and fields).
+    const ComponentType& type() const { return *type_; }
+    const std::string& typeName() const;
+
+    // Lifecycle hooks, in the order described in engine.hpp.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void fixedUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionEnter(Collider&) {}
+
+    /// Built-in parts react to their own switch here (a collider leaves the physics world...).
+    virtual void enabledChanged() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+    friend struct ComponentFactory;
+
+    GameObject* object_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool hookEnabled_ = false;  // onEnable ran without a matching onDisable yet
+};
+
+}  // namespace rs

@@ -1,0 +1,42 @@
+// Scene content as data: the build list, scene files, included object lists and prefabs.
+// The format is described in docs/content-format.md.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace rs {
+
+/// A content fault found while loading: which file, object, component and field.
+struct ContentIssue {
+    std::string file;
+    std::string object;
+    std::string component;
+    std::string field;
+    std::string message;
+    /// One line: "file: object 'A/B', GameManager.Levels: message".
+    std::string text() const;
+};
+
+class ContentLoader {
+public:
+    explicit ContentLoader(std::filesystem::path contentDir);
+
+    /// The scenes of the build, from scenes.json; throws ContentError when it is malformed.
+    std::vector<SceneEntry> buildList() const;
+    /// Builds a scene; faults in fields go to `issues`, a malformed file throws ContentError.
+    std::unique_ptr<Scene> build(Engine& engine, const SceneEntry& entry, int buildIndex,
+                                 std::vector<ContentIssue>& issues) const;
+    /// A SceneBuilder for the engine that writes each issue to stderr as one line.
+    SceneBuilder builder() const;
+
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace rs

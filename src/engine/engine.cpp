@@ -1,0 +1,353 @@
+// The frame loop, scene loading, the scheduler of timed sequences and delayed calls, and
+// the content-fault guard.
+#include "engine/engine.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "engine/registry.hpp"
+
+namespace rs {
+
+namespace {
+// Waits compare scaled time with a little slack: adding 0.1 ten times is less than 1.0.
+constexpr double kDueSlack = 1e-6;
+}  // namespace
+
+Engine::Engine(Options options) : options_(std::move(options)) {
+    trace_.clock = [this] { return time_; };
+    std::error_code ec;
+    std::filesystem::create_directories(options_.saveDir, ec);
+    store_ = std::make_unique<ProgressStore>(options_.saveDir / "progress.db", &trace_);
+    analytics_ = std::make_unique<Analytics>(trace_, options_.saveDir / "analytics.jsonl");
+    const auto settingsFile = options_.saveDir / "settings.json";
+    if (std::filesystem::exists(settingsFile)) {
+        const std::string err = settings_.loadFile(settingsFile);
+        if (!err.empty()) std::cerr << "railsite: " << err << "\n";
+    }
+}
+
+Engine::~Engine() {
+    if (scene_) scene_->shutdown();
+    scene_.reset();
+    for (auto& r : runs_)
+        if (r.handle) r.handle.destroy();
+    runs_.clear();
+}
+
+void Engine::reopenStore() {
+    store_.reset();
+    store_ = std::make_unique<ProgressStore>(options_.saveDir / "progress.db", &trace_);
+}
+
+// --- the frame ------------------------------------------------------------------------
+
+void Engine::frame(float realSeconds) {
+    ++frameCount_;
+    unscaledDelta_ = realSeconds;
+    deltaTime_ = realSeconds * timeScale_;
+    time_ += deltaTime_;
+    if (frameCount_ == 1) analytics_->becomeReady();
+    if (!scene_) return;
+
+    // 1. Set-up of components that were switched on since the last frame.
+    runPendingStarts();
+
+    // 2. Physics ticks in fixed steps of scaled time.
+    physicsAccumulator_ += deltaTime_;
+    while (physicsAccumulator_ >= kPhysicsStep - 1e-6f) {
+        physicsAccumulator_ -= kPhysicsStep;
+        physicsTick();
+    }
+    if (physicsAccumulator_ < 0) physicsAccumulator_ = 0;
+
+    // 3. Frame ticks.
+    runPendingStarts();
+    forEachEnabled(&Component::update, "update");
+
+    // 4. Timed sequences and delayed calls that have come due.
+    runDue();
+
+    // 5. Late frame ticks.
+    forEachEnabled(&Component::lateUpdate, "lateUpdate");
+
+    // 6. A scene load requested during the frame.
+    if (pendingLoad_) performLoad();
+
+    // 7. Objects destroyed during the frame.
+    if (scene_) scene_->collectDestroyed();
+}
+
+void Engine::runPendingStarts() {
+    auto& list = scene_->components();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c && c->hookEnabled_ && !c->started_) {
+            c->started_ = true;
+            guarded(*c, "start", [c] { c->start(); });
+        }
+    }
+}
+
+void Engine::forEachEnabled(void (Component::*hook)(), const char* name) {
+    auto& list = scene_->components();
+    const std::size_t n = list.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c && c->hookEnabled_ && c->started_) {
+            try {
+                (c->*hook)();
+            } catch (const std::exception& e) {
+                reportFault(*c, name, e);
+            }
+        }
+    }
+}
+
+void Engine::physicsTick() {
+    forEachEnabled(&Component::fixedUpdate, "fixedUpdate");
+    contacts_.clear();
+    scene_->physics().step(kPhysicsStep, contacts_);
+    dispatchContacts();
+}
+
+void Engine::dispatchContacts() {
+    static const char* names[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit", "onCollisionEnter"};
+    auto deliver = [this](ContactEvent::Kind kind, Collider& self, Collider& other) {
+        auto toObject = [&](GameObject& o) {
+            for (std::size_t i = 0; i < o.components().size(); ++i) {
+                Component* c = o.components()[i].get();
+                if (!c->hookEnabled_ || !c->started_) continue;
+                try {
+                    switch (kind) {
+                        case ContactEvent::TriggerEnter: c->onTriggerEnter(other); break;
+                        case ContactEvent::TriggerStay: c->onTriggerStay(other); break;
+                        case ContactEvent::TriggerExit: c->onTriggerExit(other); break;
+                        case ContactEvent::CollisionEnter: c->onCollisionEnter(other); break;
+                    }
+                } catch (const std::exception& e) {
+                    reportFault(*c, names[kind], e);
+                }
+            }
+        };
+        toObject(self.gameObject());
+        RigidBody* body = self.attachedRigidBody();
+        if (body && &body->gameObject() != &self.gameObject()) toObject(body->gameObject());
+    };
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        ContactEvent ev = contacts_[i];
+        // A handler earlier in this tick may have switched a collider off or hidden it.
+        if (ev.kind != ContactEvent::TriggerExit && (!ev.a->isActiveAndEnabled() || !ev.b->isActiveAndEnabled()))
+            continue;
+        deliver(ev.kind, *ev.a, *ev.b);
+        if (ev.kind != ContactEvent::TriggerExit && (!ev.a->isActiveAndEnabled() || !ev.b->isActiveAndEnabled()))
+            continue;
+        deliver(ev.kind, *ev.b, *ev.a);
+    }
+}
+
+// --- scene loading --------------------------------------------------------------------
+
+int Engine::sceneIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < options_.scenes.size(); ++i)
+        if (options_.scenes[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void Engine::requestLoad(const std::string& name) {
+    const int i = sceneIndex(name);
+    if (i < 0) {
+        debugLog("Scene '" + name + "' couldn't be loaded because it is not in the build");
+        return;
+    }
+    pendingLoad_ = i;
+}
+
+void Engine::requestLoad(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(options_.scenes.size())) {
+        debugLog("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+void Engine::performLoad() {
+    const int index = *pendingLoad_;
+    pendingLoad_.reset();
+    try {
+        loadEntry(index);
+    } catch (const ContentError& e) {
+        // The old scene stays; the broken one is named on the console.
+        std::cerr << "railsite: " << e.what() << "\n";
+        trace_.add("fault", e.what());
+    }
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+    const int i = sceneIndex(name);
+    if (i < 0) throw ContentError("no scene named '" + name + "' in the build");
+    loadEntry(i);
+}
+
+void Engine::loadSceneNow(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(options_.scenes.size()))
+        throw ContentError("no scene with build index " + std::to_string(buildIndex));
+    loadEntry(buildIndex);
+}
+
+void Engine::loadEntry(int index) {
+    const SceneEntry& entry = options_.scenes[static_cast<std::size_t>(index)];
+    // Build first: a malformed file must not cost the player the scene they are in.
+    std::unique_ptr<Scene> next = options_.builder(*this, entry, index);
+    pendingLoad_.reset();
+    if (scene_) {
+        scene_->shutdown();
+        scene_.reset();
+    }
+    physicsAccumulator_ = 0;
+    scene_ = std::move(next);
+    trace_.add("scene", entry.name);
+    scene_->activate();
+    runPendingStarts();
+    if (onSceneLoaded) onSceneLoaded(*scene_);
+}
+
+// --- timed sequences and delayed calls ------------------------------------------------
+
+void Engine::startSequence(Component& owner, Sequence s) {
+    Sequence::Handle h = s.release();
+    if (!h) return;
+    h.promise().owner = &owner;
+    if (!owner.gameObject().activeInHierarchy()) {
+        // A hidden object runs no sequences; the start is refused as it would be ended at once.
+        h.destroy();
+        return;
+    }
+    runs_.push_back(Run{h, &owner, time_, order_++});
+    resume(runs_.size() - 1);
+}
+
+void Engine::resume(std::size_t i) {
+    Sequence::Handle h = runs_[i].handle;
+    runs_[i].executing = true;
+    ++resumeDepth_;
+    h.resume();
+    --resumeDepth_;
+    // Index i still names this run: nothing compacts the list while a run is executing.
+    Run& r = runs_[i];
+    r.executing = false;
+    auto& p = h.promise();
+    if (p.fault) {
+        try {
+            std::rethrow_exception(p.fault);
+        } catch (const std::exception& e) {
+            reportFault(*r.owner, "timed sequence", e);
+        } catch (...) {
+        }
+        p.fault = nullptr;
+        r.cancelled = true;
+    }
+    if (h.done() || r.cancelled) {
+        h.destroy();
+        r.handle = {};
+    } else if (p.waiting) {
+        p.waiting = false;
+        r.due = time_ + p.waitSeconds;
+        r.order = order_++;
+    }
+    compactRuns();
+}
+
+void Engine::compactRuns() {
+    if (resumeDepth_ > 0 || inScheduler_) return;
+    runs_.erase(std::remove_if(runs_.begin(), runs_.end(), [](const Run& r) { return !r.handle; }), runs_.end());
+}
+
+void Engine::endSequences(Component& owner) {
+    for (auto& r : runs_) {
+        if (r.owner != &owner || !r.handle) continue;
+        if (r.executing) {
+            r.cancelled = true;  // its frame is on the stack: destroyed when it suspends
+        } else {
+            r.handle.destroy();
+            r.handle = {};
+        }
+    }
+    compactRuns();
+}
+
+std::size_t Engine::runningSequences() const {
+    std::size_t n = 0;
+    for (auto& r : runs_)
+        if (r.handle && !r.cancelled) ++n;
+    return n;
+}
+
+void Engine::invoke(Component& owner, const std::string& method, float delay) {
+    const MethodInfo* m = owner.type().method(method);
+    if (!m || m->argIndex != 0) {
+        debugLog("Trying to Invoke method: " + owner.typeName() + "." + method + " couldn't be called.");
+        return;
+    }
+    calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, order_++});
+}
+
+void Engine::endDelayedCalls(Component& owner) {
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }),
+                 calls_.end());
+}
+
+void Engine::runDue() {
+    // Gather what is due, earliest first; runs and calls started now wait for the next frame.
+    due_.clear();
+    dueCalls_.clear();
+    for (std::size_t i = 0; i < runs_.size(); ++i)
+        if (runs_[i].handle && !runs_[i].cancelled && runs_[i].due <= time_ + kDueSlack)
+            due_.push_back({runs_[i].due, runs_[i].order, false, i});
+    if (!calls_.empty()) {
+        for (auto& c : calls_)
+            if (c.due <= time_ + kDueSlack) dueCalls_.push_back(c);
+        std::erase_if(calls_, [this](const Call& c) { return c.due <= time_ + kDueSlack; });
+        for (std::size_t i = 0; i < dueCalls_.size(); ++i)
+            due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
+    }
+    if (due_.empty()) return;
+    std::sort(due_.begin(), due_.end(),
+              [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    inScheduler_ = true;  // run indices stay valid until every due one has had its turn
+    for (const Due& d : due_) {
+        if (d.call) {
+            const Call& c = dueCalls_[d.index];
+            if (!c.life->alive) continue;
+            Component* owner = c.owner;
+            const MethodInfo* m = owner->type().method(c.method);
+            guarded(*owner, c.method.c_str(), [&] { m->call(*owner, MethodArg{}); });
+        } else if (runs_[d.index].handle && !runs_[d.index].cancelled) {
+            resume(d.index);
+        }
+    }
+    inScheduler_ = false;
+    compactRuns();
+}
+
+// --- faults and services --------------------------------------------------------------
+
+void Engine::reportFault(const Component& where, const char* handler, const std::exception& e) {
+    std::string line = "content fault: " + where.typeName() + " on '" + where.gameObject().path() + "', " +
+                       handler + ": " + e.what();
+    std::cerr << line << "\n";
+    trace_.add("fault", line);
+}
+
+void Engine::debugLog(const std::string& line) {
+    if (options_.echoConsole) std::cerr << line << "\n";
+    trace_.add("console", line);
+}
+
+void Engine::quit() {
+    quit_ = true;
+    trace_.add("quit", "application quit requested");
+}
+
+}  // namespace rs

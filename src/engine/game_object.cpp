@@ -1,0 +1,203 @@
+// Scene objects: the shown/hidden cascade with its hooks, hierarchy and transform.
+#include "engine/game_object.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/engine.hpp"
+#include "engine/registry.hpp"
+#include "engine/scene.hpp"
+
+namespace rs {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+// --- shown / hidden -------------------------------------------------------------------
+
+void GameObject::setActive(bool shown) {
+    if (activeSelf_ == shown) return;
+    activeSelf_ = shown;
+    if (!scene_->live_) return;
+    refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::refreshActive(bool parentActive) {
+    const bool now = parentActive && activeSelf_ && !destroyPending_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    Engine& engine = scene_->engine();
+    if (now) {
+        // Early creation (first time only) and shown hooks, component by component.
+        for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
+            Component* c = components_[i].get();
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                engine.guarded(*c, "awake", [c] { c->awake(); });
+            }
+            if (c->enabled_ && !c->hookEnabled_ && activeInHierarchy_) {
+                c->hookEnabled_ = true;
+                engine.guarded(*c, "onEnable", [c] { c->onEnable(); });
+            }
+        }
+        for (std::size_t i = 0; i < children_.size() && activeInHierarchy_; ++i) children_[i]->refreshActive(true);
+    } else {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->hookEnabled_) {
+                c->hookEnabled_ = false;
+                engine.guarded(*c, "onDisable", [c] { c->onDisable(); });
+            }
+            // Hiding an object ends the timed sequences of its scripts.
+            engine.endSequences(*c);
+        }
+        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(false);
+    }
+}
+
+// --- hierarchy ------------------------------------------------------------------------
+
+GameObject& GameObject::child(int index) const {
+    if (index < 0 || index >= static_cast<int>(children_.size()))
+        throw ContentFault("object '" + path() + "' has no child " + std::to_string(index));
+    return *children_[static_cast<std::size_t>(index)];
+}
+
+GameObject& GameObject::root() {
+    GameObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return *o;
+}
+
+GameObject* GameObject::findChild(const std::string& n) const {
+    for (auto& c : children_) {
+        if (c->name_ == n) return c.get();
+        if (GameObject* d = c->findChild(n)) return d;
+    }
+    return nullptr;
+}
+
+std::string GameObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+GameObject& GameObject::addChild(std::string n) {
+    auto o = std::make_unique<GameObject>(*scene_, std::move(n));
+    o->parent_ = this;
+    GameObject& ref = *o;
+    children_.push_back(std::move(o));
+    if (scene_->live_) ref.refreshActive(activeInHierarchy_);
+    return ref;
+}
+
+void GameObject::destroy() {
+    if (destroyPending_) return;
+    destroyPending_ = true;
+    refreshActive(false);
+    scene_->pendingDestroy_.push_back(this);
+}
+
+// --- components -----------------------------------------------------------------------
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component* raw = c.get();
+    components_.push_back(std::move(c));
+    scene_->registerComponent(raw);
+}
+
+Component* GameObject::addComponent(const std::string& typeName) {
+    const ComponentType* type = Registry::get().find(typeName);
+    if (!type) return nullptr;
+    auto c = type->create();
+    c->type_ = type;
+    for (auto& f : type->fields) f.name_into(*c);
+    Component* raw = c.get();
+    attach(std::move(c));
+    if (scene_->live_ && activeInHierarchy_) {
+        Engine& engine = scene_->engine();
+        raw->awoken_ = true;
+        engine.guarded(*raw, "awake", [raw] { raw->awake(); });
+        if (raw->enabled_ && activeInHierarchy_) {
+            raw->hookEnabled_ = true;
+            engine.guarded(*raw, "onEnable", [raw] { raw->onEnable(); });
+        }
+    }
+    return raw;
+}
+
+// --- transform ------------------------------------------------------------------------
+
+void GameObject::touchTransform() {
+    ++transformVersion_;
+    for (auto& c : children_) c->touchTransform();
+}
+
+void GameObject::setLocalPosition(const Vec3& p) {
+    localPos_ = p;
+    touchTransform();
+}
+
+void GameObject::setLocalEulerAngles(const Vec3& d) {
+    localEuler_ = Vec3(wrapDegrees(d.x), wrapDegrees(d.y), wrapDegrees(d.z));
+    localRot_ = quatFromEuler(localEuler_);
+    touchTransform();
+}
+
+void GameObject::setLocalRotation(const Quat& q) {
+    localRot_ = glm::normalize(q);
+    localEuler_ = eulerFromQuat(localRot_);
+    touchTransform();
+}
+
+void GameObject::setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    touchTransform();
+}
+
+glm::mat4 GameObject::worldMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
+                  glm::scale(glm::mat4(1), localScale_);
+    return parent_ ? parent_->worldMatrix() * m : m;
+}
+
+Vec3 GameObject::position() const {
+    return parent_ ? Vec3(parent_->worldMatrix() * glm::vec4(localPos_, 1)) : localPos_;
+}
+
+void GameObject::setPosition(const Vec3& world) {
+    setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world);
+}
+
+Quat GameObject::rotation() const {
+    return parent_ ? parent_->rotation() * localRot_ : localRot_;
+}
+
+void GameObject::setRotation(const Quat& world) {
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+}
+
+Vec3 GameObject::eulerAngles() const { return eulerFromQuat(rotation()); }
+
+void GameObject::setEulerAngles(const Vec3& d) { setRotation(quatFromEuler(d)); }
+
+void GameObject::translate(const Vec3& d, bool worldSpace) {
+    setPosition(position() + (worldSpace ? d : rotation() * d));
+}
+
+void GameObject::rotate(const Vec3& degrees) { setLocalRotation(localRot_ * quatFromEuler(degrees)); }
+
+void GameObject::lookAt(const Vec3& point, const Vec3& up) {
+    Vec3 dir = point - position();
+    if (glm::length(dir) < 1e-6f) return;
+    const Vec3 z = glm::normalize(dir);
+    Vec3 x = glm::cross(up, z);
+    if (glm::length(x) < 1e-6f) x = glm::cross(Vec3(0, 0, 1), z);
+    x = glm::normalize(x);
+    const Vec3 y = glm::cross(z, x);
+    setRotation(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+Vec3 GameObject::forward() const { return rotation() * Vec3(0, 0, 1); }
+
+}  // namespace rs

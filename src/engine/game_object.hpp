@@ -1,0 +1,142 @@
+// Scene objects: name, tag, shown flag, transform, children and components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.hpp"
+#include "engine/math.hpp"
+#include "engine/ref.hpp"
+
+namespace rs {
+
+class Scene;
+
+/// One node of a loaded scene. Shown in the scene only if it and all its parents are shown.
+class GameObject : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    /// Exact, case-sensitive label that scripts compare.
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    /// True when this tag equals t exactly.
+    bool compareTag(const std::string& t) const { return tag_ == t; }
+
+    // --- shown / hidden ---
+    /// The object's own flag.
+    bool activeSelf() const { return activeSelf_; }
+    /// Shown in the scene: this flag and every parent's.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Shows or hides the object; runs shown/hidden hooks of every affected script.
+    void setActive(bool shown);
+
+    // --- hierarchy ---
+    GameObject* parent() const { return parent_; }
+    /// Child by index; raises a ContentFault when there is no such child.
+    GameObject& child(int index) const;
+    int childCount() const { return static_cast<int>(children_.size()); }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    /// The topmost parent (the object itself when it has none).
+    GameObject& root();
+    /// Direct or deeper child with this name, or nullptr.
+    GameObject* findChild(const std::string& name) const;
+    /// Slash-separated path from the scene root, for diagnostics.
+    std::string path() const;
+    Scene& scene() const { return *scene_; }
+
+    // --- transform (local values are relative to the parent) ---
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(const Vec3& p);
+    /// Local Euler angles in degrees, each in [0, 360).
+    Vec3 localEulerAngles() const { return localEuler_; }
+    void setLocalEulerAngles(const Vec3& degrees);
+    Quat localRotation() const { return localRot_; }
+    void setLocalRotation(const Quat& q);
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(const Vec3& s);
+    Vec3 position() const;
+    void setPosition(const Vec3& world);
+    Quat rotation() const;
+    void setRotation(const Quat& world);
+    Vec3 eulerAngles() const;
+    void setEulerAngles(const Vec3& degrees);
+    /// World matrix (parent chain applied).
+    glm::mat4 worldMatrix() const;
+    /// Moves by d, in local axes (the default) or world axes.
+    void translate(const Vec3& d, bool worldSpace = false);
+    /// Turns by Euler degrees about the object's own axes.
+    void rotate(const Vec3& degrees);
+    /// Turns the object so its forward (+Z) faces the point, with the given up direction.
+    void lookAt(const Vec3& point, const Vec3& up = Vec3(0, 1, 0));
+    Vec3 forward() const;
+    /// Bumped on every transform change; physics uses it to notice moves made by scripts.
+    unsigned transformVersion() const { return transformVersion_; }
+
+    // --- components ---
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    /// The component, or a ContentFault naming the object when it has none.
+    template <class T>
+    T& require(const char* what) const {
+        if (auto* t = getComponent<T>()) return *t;
+        throw ContentFault("object '" + path() + "' has no " + what);
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren() const {
+        std::vector<T*> out;
+        collect<T>(out);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Adds a component of a registered type by name at run time (awake/enable run at once
+    /// if the object is shown). Returns nullptr for an unknown type.
+    Component* addComponent(const std::string& typeName);
+    template <class T>
+    T& addComponent();
+
+    /// Adds a child object (used by the content loader and by tests).
+    GameObject& addChild(std::string name);
+    /// Detaches and destroys the object at the end of the frame; hidden at once.
+    void destroy();
+    bool destroyPending() const { return destroyPending_; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    template <class T>
+    void collect(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : children_) ch->collect<T>(out);
+    }
+    void attach(std::unique_ptr<Component> c);
+    void refreshActive(bool parentActive);
+    void touchTransform();
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyPending_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    Vec3 localPos_{0, 0, 0};
+    Vec3 localEuler_{0, 0, 0};
+    Quat localRot_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    unsigned transformVersion_ = 0;
+};
+
+}  // namespace rs

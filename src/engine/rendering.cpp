@@ -1,0 +1,26 @@
+// Renderer, camera and light fields.
+#include "engine/rendering.hpp"
+
+namespace rs {
+
+void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
+    t.field("mesh", &MeshRenderer::mesh);
+    t.field("material", &MeshRenderer::material);
+}
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+    t.field("depth", &Camera::depth);
+    t.field("fieldOfView", &Camera::fieldOfView);
+    t.field("background", &Camera::background);
+}
+
+void Light::describe(TypeBuilder<Light>& t) {
+    t.field("direction", &Light::direction);
+    t.field("ambient", &Light::ambient);
+}
+
+RAILSITE_COMPONENT(MeshRenderer)
+RAILSITE_COMPONENT(Camera)
+RAILSITE_COMPONENT(Light)
+
+}  // namespace rs

@@ -1,0 +1,69 @@
+// A loaded scene: its object tree, its materials, and the flat list of components the
+// frame loop dispatches to.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets.hpp"
+#include "engine/game_object.hpp"
+
+namespace rs {
+
+class Engine;
+class PhysicsWorld;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name, int buildIndex);
+    ~Scene();
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    Engine& engine() const { return *engine_; }
+    PhysicsWorld& physics() const { return *physics_; }
+
+    /// Adds an object at the top of the tree.
+    GameObject& addRoot(std::string name);
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    /// First object with this name that is shown in the scene, depth-first in file order.
+    GameObject* find(const std::string& name) const;
+    /// Object at a slash-separated path from the top ("Canvas/Panel/Ok"), shown or not.
+    GameObject* findPath(const std::string& path) const;
+    /// Every shown object whose tag is exactly `tag`, in tree order.
+    std::vector<GameObject*> findWithTag(const std::string& tag) const;
+
+    /// Named materials of this scene.
+    std::map<std::string, Material> materials;
+
+    /// Every component in creation order (entries of removed ones are null until compacted).
+    std::vector<Component*>& components() { return components_; }
+
+    /// Runs early creation and shown hooks for the whole tree (once, after loading).
+    void activate();
+    /// Hides and destroys everything (runs hidden and destroy hooks).
+    void shutdown();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void registerComponent(Component* c);
+    void unregisterComponent(Component* c);
+    void compact();
+    void collectDestroyed();
+
+    Engine* engine_;
+    std::string name_;
+    int buildIndex_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;
+    std::vector<GameObject*> pendingDestroy_;
+    bool needsCompact_ = false;
+    bool live_ = false;
+};
+
+}  // namespace rs

@@ -1,0 +1,118 @@
+// The progress store on SQLite: one table of key/value integers, WAL journal with
+// synchronous=NORMAL, so each committed set survives a killed process.
+#include "engine/store.hpp"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "engine/trace.hpp"
+
+namespace rs {
+
+namespace {
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+}  // namespace
+
+ProgressStore::ProgressStore(std::filesystem::path file, Trace* trace) : file_(std::move(file)), trace_(trace) {
+    if (!open()) {
+        moveAside(db_ ? sqlite3_errmsg(db_) : "cannot be opened");
+        if (!open()) {
+            std::cerr << "railsite: the progress store " << file_ << " cannot be created; progress of this run is not kept\n";
+            if (db_) sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+}
+
+ProgressStore::~ProgressStore() {
+    if (db_) {
+        exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+        sqlite3_close(db_);
+    }
+}
+
+bool ProgressStore::open() {
+    cache_.clear();
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(db_, 2000);
+    if (!exec(db_, "PRAGMA journal_mode=WAL") || !exec(db_, "PRAGMA synchronous=NORMAL")) return false;
+    if (!exec(db_, "CREATE TABLE IF NOT EXISTS progress (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
+        return false;
+    // Reading every row also proves the file is sound before the game relies on it.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &st, nullptr) != SQLITE_OK) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        cache_[k ? k : ""] = static_cast<int>(sqlite3_column_int64(st, 1));
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return false;
+    sqlite3_stmt* check = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+              sqlite3_step(check) == SQLITE_ROW &&
+              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    sqlite3_finalize(check);
+    return ok;
+}
+
+void ProgressStore::moveAside(const std::string& why) {
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    std::filesystem::path aside = file_;
+    aside += ".damaged-" + std::to_string(stamp);
+    std::error_code ec;
+    std::filesystem::rename(file_, aside, ec);
+    for (const char* extra : {"-wal", "-shm"}) {
+        std::filesystem::path side = file_;
+        side += extra;
+        std::filesystem::path sideAside = aside;
+        sideAside += extra;
+        std::error_code ignore;
+        if (std::filesystem::exists(side)) std::filesystem::rename(side, sideAside, ignore);
+    }
+    if (!ec) movedAside_ = aside;
+    std::cerr << "railsite: the progress store " << file_ << " is damaged (" << why << "); it was moved to " << aside
+              << " and the game starts with no saved progress\n";
+}
+
+int ProgressStore::getInt(const std::string& key, int fallback) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? fallback : it->second;
+}
+
+void ProgressStore::setInt(const std::string& key, int value) {
+    cache_[key] = value;
+    if (trace_) trace_->add("store", key + " = " + std::to_string(value));
+    if (!db_) return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "INSERT INTO progress(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        std::cerr << "railsite: cannot write the progress store: " << sqlite3_errmsg(db_) << "\n";
+        return;
+    }
+    sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, value);
+    if (sqlite3_step(st) != SQLITE_DONE)
+        std::cerr << "railsite: cannot write the progress store: " << sqlite3_errmsg(db_) << "\n";
+    sqlite3_finalize(st);
+}
+
+bool ProgressStore::hasKey(const std::string& key) const { return cache_.count(key) != 0; }
+
+void ProgressStore::save() {
+    if (trace_) trace_->add("store", "save");
+    if (db_) exec(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+std::map<std::string, int> ProgressStore::all() const { return cache_; }
+
+}  // namespace rs

@@ -1,0 +1,127 @@
+// Widgets: what a press, a hold and a slider move do, and how bindings are run.
+#include "engine/ui.hpp"
+
+#include <algorithm>
+
+#include "engine/engine.hpp"
+#include "engine/game_object.hpp"
+
+namespace rs {
+
+namespace {
+template <class T>
+void layout(TypeBuilder<T>& t) {
+    t.field("anchor", &T::anchor);
+    t.field("position", &T::position);
+    t.field("size", &T::size);
+    t.field("color", &T::color);
+    t.field("order", &T::order);
+}
+}  // namespace
+
+void runBindings(Component& from, const List<Binding>& bindings, const MethodArg& overrideArg) {
+    Engine& engine = from.engine();
+    for (const Binding& b : bindings) {
+        engine.guarded(from, "binding", [&] {
+            GameObject& target = b.target.get();
+            const MethodArg& arg = std::holds_alternative<std::monostate>(overrideArg) ? b.arg : overrideArg;
+            if (b.component == "GameObject") {
+                if (b.method != "SetActive" || !std::holds_alternative<bool>(arg))
+                    throw ContentFault("GameObject bindings offer only SetActive with a flag");
+                target.setActive(std::get<bool>(arg));
+                return;
+            }
+            Component* comp = nullptr;
+            for (auto& c : target.components())
+                if (c->typeName() == b.component) {
+                    comp = c.get();
+                    break;
+                }
+            if (!comp) throw ContentFault("object '" + target.path() + "' has no " + b.component);
+            const MethodInfo* m = comp->type().method(b.method);
+            if (!m) throw ContentFault(b.component + " has no method '" + b.method + "'");
+            engine.guarded(*comp, b.method.c_str(), [&] { m->call(*comp, m->argIndex == 0 ? MethodArg{} : arg); });
+        });
+    }
+}
+
+void Text::describe(TypeBuilder<Text>& t) {
+    layout(t);
+    t.field("text", &Text::text);
+    t.field("fontSize", &Text::fontSize);
+    t.field("alignment", &Text::alignment);
+}
+
+void Image::describe(TypeBuilder<Image>& t) {
+    layout(t);
+    t.field("sprite", &Image::sprite);
+}
+
+void Button::press() {
+    if (!interactable || !isActiveAndEnabled()) return;
+    runBindings(*this, onClick);
+}
+
+void Button::describe(TypeBuilder<Button>& t) {
+    layout(t);
+    t.field("interactable", &Button::interactable);
+    t.field("label", &Button::label);
+    t.field("sprite", &Button::sprite);
+    t.field("onClick", &Button::onClick);
+    t.method("press", &Button::press);
+}
+
+void HoldButton::pressDown() {
+    if (!isActiveAndEnabled() || held_) return;
+    held_ = true;
+    runBindings(*this, onPress);
+}
+
+void HoldButton::release() {
+    if (!held_) return;
+    held_ = false;
+    runBindings(*this, onRelease);
+}
+
+void HoldButton::onDisable() { release(); }
+
+void HoldButton::describe(TypeBuilder<HoldButton>& t) {
+    layout(t);
+    t.field("label", &HoldButton::label);
+    t.field("sprite", &HoldButton::sprite);
+    t.field("onPress", &HoldButton::onPress);
+    t.field("onRelease", &HoldButton::onRelease);
+    t.method("pressDown", &HoldButton::pressDown);
+    t.method("release", &HoldButton::release);
+}
+
+void Slider::setValue(float v) {
+    v = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+    if (v == value) return;
+    value = v;
+    runBindings(*this, onValueChanged, MethodArg{v});
+}
+
+void Slider::describe(TypeBuilder<Slider>& t) {
+    layout(t);
+    t.field("value", &Slider::value);
+    t.field("minValue", &Slider::minValue);
+    t.field("maxValue", &Slider::maxValue);
+    t.field("interactable", &Slider::interactable);
+    t.field("onValueChanged", &Slider::onValueChanged);
+    t.method("setValue", &Slider::setValue);
+}
+
+void Joystick::describe(TypeBuilder<Joystick>& t) {
+    layout(t);
+    t.field("stick", &Joystick::stick);
+}
+
+RAILSITE_COMPONENT(Text)
+RAILSITE_COMPONENT(Image)
+RAILSITE_COMPONENT(Button)
+RAILSITE_COMPONENT(HoldButton)
+RAILSITE_COMPONENT(Slider)
+RAILSITE_COMPONENT(Joystick)
+
+}  // namespace rs

@@ -1,0 +1,106 @@
+// On-screen widgets as components. Layout is in a 1280×720 reference screen: `anchor` is a
+// point of the screen in [0, 1]² (0,0 top left), `position` the widget's centre offset from
+// it in reference pixels, `size` its width and height. The front end scales to the window.
+#pragma once
+
+#include <string>
+
+#include "engine/assets.hpp"
+#include "engine/component.hpp"
+#include "engine/registry.hpp"
+
+namespace rs {
+
+/// Common layout of every widget. `order` draws higher values on top.
+class Widget : public Component {
+public:
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position{0, 0};
+    Vec2 size{200, 60};
+    Color color{1, 1, 1, 1};
+    int order = 0;
+};
+
+/// A text label.
+class Text : public Widget {
+public:
+    std::string text;
+    int fontSize = 24;
+    /// "left", "center" or "right".
+    std::string alignment = "center";
+
+    static void describe(TypeBuilder<Text>& t);
+};
+
+/// An image (or a plain panel when it has no sprite).
+class Image : public Widget {
+public:
+    Sprite sprite;
+
+    static void describe(TypeBuilder<Image>& t);
+};
+
+/// Runs each binding in order; a fault in one is reported and the next still runs.
+void runBindings(Component& from, const List<Binding>& bindings, const MethodArg& overrideArg = {});
+
+/// A button. A press (click or tap) runs `onClick` while it is pressable and shown.
+class Button : public Widget {
+public:
+    bool interactable = true;
+    /// The label drawn on the button.
+    std::string label;
+    Sprite sprite;
+    List<Binding> onClick;
+
+    /// What a click does: nothing unless pressable and shown.
+    void press();
+
+    static void describe(TypeBuilder<Button>& t);
+};
+
+/// A hold button: `onPress` when the finger goes down, `onRelease` when it lifts.
+class HoldButton : public Widget {
+public:
+    std::string label;
+    Sprite sprite;
+    List<Binding> onPress;
+    List<Binding> onRelease;
+
+    void pressDown();
+    void release();
+    bool held() const { return held_; }
+    /// A hidden hold button lets go.
+    void onDisable() override;
+
+    static void describe(TypeBuilder<HoldButton>& t);
+
+private:
+    bool held_ = false;
+};
+
+/// A slider between `minValue` and `maxValue`. Scripts read `value`; `onValueChanged` runs
+/// with the new value as its argument when the player moves it.
+class Slider : public Widget {
+public:
+    float value = 0;
+    float minValue = 0;
+    float maxValue = 1;
+    bool interactable = true;
+    List<Binding> onValueChanged;
+
+    /// Sets the value as the player would (clamped; runs onValueChanged when it changed).
+    void setValue(float v);
+
+    static void describe(TypeBuilder<Slider>& t);
+};
+
+/// An on-screen joystick that writes the left or right stick of Input.
+class Joystick : public Widget {
+public:
+    /// "left" or "right".
+    std::string stick = "left";
+
+    static void describe(TypeBuilder<Joystick>& t);
+};
+
+}  // namespace rs

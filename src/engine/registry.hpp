@@ -44,6 +44,9 @@ struct FieldInfo {
     std::function<void(Component&, const nlohmann::json&, FieldContext&)> set;
     std::function<std::string(Component&)> text;
     std::function<void(Component&)> name_into;  // tells handles which field they are
+    // Class-wide values only: read and write without an instance.
+    std::function<std::string()> classText;
+    std::function<void(const nlohmann::json&, FieldContext&)> classSet;
 };
 
 /// One public method callable by name.
@@ -108,6 +111,8 @@ public:
         f.set = [](Component&, const nlohmann::json&, FieldContext&) {};
         f.text = [value](Component&) { return FieldCodec<V>::text(value->get()); };
         f.name_into = [](Component&) {};
+        f.classText = [value] { return FieldCodec<V>::text(value->get()); };
+        f.classSet = [value](const nlohmann::json& j, FieldContext& ctx) { FieldCodec<V>::read(value->get(), j, ctx); };
         t_.fields.push_back(std::move(f));
     }
     /// An enumeration field written in content by its value names.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <iostream>
 
 #include "engine/class_value.hpp"
@@ -46,7 +47,13 @@ int runCheck(const std::filesystem::path& contentDir) {
         std::cerr << "railsite check: " << (contentDir / "").string() << e.what() << "\n";
         return 1;
     }
-    const auto scratch = std::filesystem::temp_directory_path() / ("railsite-check-" + std::to_string(::getpid()));
+    // A private scratch folder for the engine's save files; nothing in it is kept.
+    std::string pattern = (std::filesystem::temp_directory_path() / "railsite-check-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::cerr << "railsite check: cannot create a scratch folder in " << std::filesystem::temp_directory_path() << "\n";
+        return 1;
+    }
+    const std::filesystem::path scratch = pattern;
     int broken = 0;
     {
         rs::Engine engine(rs::Engine::Options{scenes, loader.builder(), scratch, false});

@@ -37,7 +37,7 @@ const char* kUsage =
     "Without a display, run with SDL_VIDEODRIVER=offscreen (or under xvfb-run).\n";
 
 int usageError(const std::string& message) {
-    std::cerr << "railsite: " << message << "\nTry 'railsite --help' for more information.\n";
+    std::cerr << "railsite: " << message << " (try 'railsite --help')\n";
     return 2;
 }
 

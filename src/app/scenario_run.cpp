@@ -1,0 +1,667 @@
+// Playing scenario steps: the engine's runs (restart, kill), doing commands through the
+// component registry, and expectations compared with what was seen.
+#include "app/scenario_run.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "engine/audio.hpp"
+#include "engine/class_value.hpp"
+#include "engine/rendering.hpp"
+#include "engine/ui.hpp"
+
+namespace railsite {
+
+namespace {
+
+// A step that cannot be carried out as written (exit status 2).
+struct StepError {
+    std::string message;
+};
+
+// An expectation that did not hold (exit status 1).
+struct Mismatch {
+    std::string expected;
+    std::string saw;
+};
+
+// Engines of killed runs. A killed process never closes its store or runs ending hooks, so
+// the old engine is deliberately never destroyed: its destructor would do both. Kept
+// reachable here so leak checkers do not report it.
+std::vector<rs::Engine*>& killedEngines() {
+    static auto* engines = new std::vector<rs::Engine*>();
+    return *engines;
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+std::string quotedList(const std::vector<std::string>& items) {
+    if (items.empty()) return "none";
+    std::string out;
+    for (auto& i : items) out += (out.empty() ? "" : " ") + inQuotes(i);
+    return out;
+}
+
+std::string numbers(std::initializer_list<double> values) {
+    std::string out;
+    for (double v : values) out += (out.empty() ? "" : " ") + rs::formatNumber(v);
+    return out;
+}
+
+std::optional<double> asNumber(const std::string& s) {
+    double v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<long long> asWhole(const std::string& s) {
+    long long v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
+std::vector<std::string> blankSeparated(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+// Expected and seen values agree: numbers as numbers (word by word, for vectors), within
+// the tolerance when one is given, else on their printed form; whole numbers exactly, as
+// the six digits of the printed form would hide a difference in large ones; texts exactly.
+bool sameValue(const std::string& want, const std::string& seen, std::optional<double> tol) {
+    const auto a = blankSeparated(want), b = blankSeparated(seen);
+    bool numeric = !a.empty() && a.size() == b.size();
+    for (std::size_t i = 0; numeric && i < a.size(); ++i) numeric = asNumber(a[i]) && asNumber(b[i]);
+    if (!numeric) return !tol && want == seen;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const double x = *asNumber(a[i]), y = *asNumber(b[i]);
+        if (tol) {
+            if (std::fabs(x - y) > *tol + 1e-9) return false;
+        } else if (auto wx = asWhole(a[i]), wy = asWhole(b[i]); wx && wy) {
+            if (*wx != *wy) return false;
+        } else if (rs::formatNumber(x) != rs::formatNumber(y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Angles are the same on the circle: 359.995 and 0 are 0.005 apart.
+double angleApart(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+// Resolves the paths and materials of a `set` value in the loaded scene; a fault ends the step.
+class StepFieldContext : public rs::FieldContext {
+public:
+    explicit StepFieldContext(rs::Scene* scene) : scene_(scene) {}
+
+    rs::GameObject* resolve(const std::string& path) override {
+        rs::GameObject* o = scene_ ? scene_->findPath(path) : nullptr;
+        if (!o) fault("refers to \"" + path + "\", which is not in the scene" + (scene_ ? "" : " (none is loaded)"));
+        return o;
+    }
+    const rs::Material* material(const std::string& name) override {
+        if (scene_) {
+            auto it = scene_->materials.find(name);
+            if (it != scene_->materials.end()) return &it->second;
+        }
+        fault("names the material \"" + name + "\", which the scene does not define");
+        return nullptr;
+    }
+    void fault(const std::string& message) override {
+        if (first_.empty()) first_ = message;
+    }
+    void checkBinding(const rs::Binding& b) override {
+        if (b.component == "GameObject") {
+            if (b.method != "SetActive" || !std::holds_alternative<bool>(b.arg))
+                fault("a GameObject binding offers only SetActive with a true/false \"arg\"");
+            return;
+        }
+        const rs::ComponentType* t = rs::Registry::get().find(b.component);
+        if (!t) return fault("binds to the unknown component \"" + b.component + "\"");
+        if (!t->method(b.method)) fault("binds to \"" + b.component + "." + b.method + "\", which is not a public method");
+    }
+    /// The first fault, or "" when the value was taken.
+    const std::string& firstFault() const { return first_; }
+
+private:
+    rs::Scene* scene_;
+    std::string first_;
+};
+
+}  // namespace
+
+// While a file runs, the engine's own stderr lines are held back: those that repeat a trace
+// entry (content faults) are already printed there; any other line goes on to stderr.
+class StderrRelay {
+public:
+    StderrRelay() : saved_(std::cerr.rdbuf(held_.rdbuf())) {}
+    ~StderrRelay() {
+        std::cerr.rdbuf(saved_);
+        forward({}, 0);
+    }
+    void forward(const std::vector<rs::TraceEntry>& log, std::size_t from) {
+        const std::string text = held_.str();
+        held_.str("");
+        if (text.empty()) return;
+        std::ostream real(saved_);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            bool repeated = false;
+            for (std::size_t i = from; i < log.size() && !repeated; ++i)
+                repeated = line == log[i].text || line == "railsite: " + log[i].text;
+            if (!repeated) real << line << "\n";
+        }
+        real.flush();
+    }
+
+private:
+    std::ostringstream held_;
+    std::streambuf* saved_;
+};
+
+// --- output ---------------------------------------------------------------------------
+
+namespace {
+std::string stamp(double time) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "[%8.3f] ", time);
+    return buf;
+}
+}  // namespace
+
+void ScenarioOutput::traceEntry(const rs::TraceEntry& e) {
+    if (quiet_) return;
+    std::string kind = e.kind;
+    if (kind.size() < 7) kind.resize(7, ' ');
+    out_ << stamp(e.time) << kind << " " << e.text << "\n";
+}
+
+void ScenarioOutput::command(double time, const std::string& text) {
+    if (!quiet_) out_ << stamp(time) << "> " << text << "\n";
+}
+
+void ScenarioOutput::note(const std::string& line) {
+    if (!quiet_) out_ << line << "\n";
+}
+
+void ScenarioOutput::problem(const std::string& line) { out_ << line << std::endl; }
+
+void ScenarioOutput::closing(int passed, int failed) {
+    out_ << passed << " passed, " << failed << " failed" << std::endl;
+}
+
+// --- the runs of the program ----------------------------------------------------------
+
+ScenarioRun::ScenarioRun(const rs::ContentLoader& loader, std::vector<rs::SceneEntry> scenes,
+                         std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out)
+    : loader_(loader), scenes_(std::move(scenes)), saveDir_(std::move(saveDir)), fileName_(std::move(fileName)),
+      out_(out) {}
+
+ScenarioRun::~ScenarioRun() { closeQuietly(); }
+
+void ScenarioRun::closeQuietly() {
+    // The scenario is over: the last run ends as closing the program would, unprinted.
+    if (!engine_) return;
+    engine_->trace().sink = nullptr;
+    engine_.reset();
+}
+
+void ScenarioRun::startEngine() {
+    rs::ClassValues::resetAll();
+    const rs::ContentLoader loader = loader_;
+    // Like the loader's own builder, but content faults go only to the trace, which is printed.
+    rs::SceneBuilder build = [loader](rs::Engine& e, const rs::SceneEntry& entry, int index) {
+        std::vector<rs::ContentIssue> issues;
+        auto scene = loader.build(e, entry, index, issues);
+        for (auto& i : issues) e.trace().add("fault", i.text());
+        return scene;
+    };
+    engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes_, std::move(build), saveDir_, false});
+    engine_->trace().sink = [this](const rs::TraceEntry& e) {
+        log_.push_back(e);
+        out_.traceEntry(e);
+    };
+}
+
+void ScenarioRun::endEngine(bool ending) {
+    if (!ending) {
+        // The process dies here: nothing more of the old run is seen.
+        engine_->trace().sink = nullptr;
+        killedEngines().push_back(engine_.release());
+        return;
+    }
+    engine_.reset();  // the scene's ending hooks run, then the store is closed
+}
+
+void ScenarioRun::restart(const Step& s, bool killed) {
+    endEngine(!killed);
+    startEngine();
+    loadScene(s, true);
+}
+
+void ScenarioRun::loadScene(const Step& s, bool defaultToFirst) {
+    try {
+        if (s.word.empty() && defaultToFirst) {
+            engine_->loadSceneNow(0);
+        } else if (engine_->sceneIndex(s.word) >= 0) {
+            engine_->loadSceneNow(s.word);
+        } else if (s.sceneIndex) {
+            if (*s.sceneIndex < 0 || *s.sceneIndex >= static_cast<int>(scenes_.size()))
+                throw StepError{"no scene has build index " + s.word + " (the build has " +
+                                std::to_string(scenes_.size()) + ", from 0)"};
+            engine_->loadSceneNow(*s.sceneIndex);
+        } else {
+            std::vector<std::string> names;
+            for (auto& e : scenes_) names.push_back(e.name);
+            throw StepError{"no scene named " + inQuotes(s.word) + " in the build (it has " + quotedList(names) + ")"};
+        }
+    } catch (const rs::ContentError& e) {
+        throw StepError{std::string("the scene could not be loaded: ") + e.what()};
+    }
+}
+
+Outcome ScenarioRun::play(const std::vector<Step>& steps) {
+    StderrRelay relay;
+    try {
+        startEngine();
+    } catch (const std::exception& e) {
+        out_.problem(fileName_ + ": the program could not start: " + e.what());
+        return Outcome::Broken;
+    }
+    const Outcome outcome = playSteps(steps, relay);
+    closeQuietly();
+    return outcome;
+}
+
+Outcome ScenarioRun::playSteps(const std::vector<Step>& steps, StderrRelay& relay) {
+    for (const Step& s : steps) {
+        const std::size_t logBefore = log_.size();
+        const std::string where = fileName_ + ":" + std::to_string(s.line) + ": ";
+        out_.command(engine_->time(), s.text);
+        try {
+            try {
+                if (s.op >= Op::ExpectShown) check(s);
+                else perform(s);
+            } catch (const rs::ContentFault& e) {
+                throw StepError{e.what()};
+            } catch (const rs::ContentError& e) {
+                throw StepError{e.what()};
+            } catch (const std::exception& e) {
+                throw StepError{std::string("stopped by an unexpected error: ") + e.what()};
+            } catch (const Mismatch&) {
+                throw;
+            } catch (const StepError&) {
+                throw;
+            } catch (...) {
+                throw StepError{"stopped by an unexpected error"};
+            }
+        } catch (const Mismatch& m) {
+            relay.forward(log_, logBefore);
+            out_.problem("FAIL " + where + "expected " + m.expected + " \u2014 saw " + m.saw);
+            return Outcome::Failed;
+        } catch (const StepError& e) {
+            relay.forward(log_, logBefore);
+            out_.problem(where + s.text + ": " + e.message);
+            return Outcome::Broken;
+        }
+        relay.forward(log_, logBefore);
+    }
+    return Outcome::Passed;
+}
+
+// --- finding things -------------------------------------------------------------------
+
+rs::Scene& ScenarioRun::scene() const {
+    if (!engine_->scene()) throw StepError{"no scene is loaded yet (start with load SCENE)"};
+    return *engine_->scene();
+}
+
+rs::GameObject* ScenarioRun::liveObject(const std::string& path) const {
+    rs::GameObject* o = scene().findPath(path);
+    for (rs::GameObject* p = o; p; p = p->parent())
+        if (p->destroyPending()) return nullptr;
+    return o;
+}
+
+namespace {
+// Why a path finds nothing: the first name along it that is not there, with a near name.
+std::string whereLost(const rs::Scene& scene, const std::string& path) {
+    const std::vector<std::unique_ptr<rs::GameObject>>* level = &scene.roots();
+    const rs::GameObject* parent = nullptr;
+    std::size_t start = !path.empty() && path[0] == '/' ? 1 : 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        const rs::GameObject* next = nullptr;
+        std::vector<std::string> names;
+        for (auto& o : *level) {
+            names.push_back(o->name());
+            if (!next && o->name() == part) next = o.get();
+        }
+        if (!next)
+            return (parent ? parent->path() + " has no child \"" : "the scene has no top-level object \"") + part +
+                   "\"" + closestHint(part, names);
+        if (next->destroyPending()) return next->path() + " is being destroyed";
+        parent = next;
+        level = &next->children();
+        start = end + 1;
+    }
+    return "an object along it is being destroyed";
+}
+}  // namespace
+
+rs::GameObject& ScenarioRun::object(const std::string& path) const {
+    if (rs::GameObject* o = liveObject(path)) return *o;
+    throw StepError{"no object at " + path + " in scene " + scene().name() + ": " + whereLost(scene(), path)};
+}
+
+rs::GameObject& ScenarioRun::expectedObject(const std::string& path, const std::string& want) const {
+    if (rs::GameObject* o = liveObject(path)) return *o;
+    throw Mismatch{want, "no object at " + path + " (" + whereLost(scene(), path) + ")"};
+}
+
+rs::Component* ScenarioRun::componentOf(rs::GameObject& o, const rs::ComponentType& type) const {
+    for (auto& c : o.components())
+        if (c->typeName() == type.name) return c.get();
+    return nullptr;
+}
+
+rs::Component& ScenarioRun::component(rs::GameObject& o, const rs::ComponentType& type) const {
+    if (rs::Component* c = componentOf(o, type)) return *c;
+    throw StepError{"the object " + o.path() + " carries no " + type.name};
+}
+
+std::vector<const rs::TraceEntry*> ScenarioRun::sinceMark(const char* kind) const {
+    std::vector<const rs::TraceEntry*> out;
+    for (std::size_t i = mark_; i < log_.size(); ++i)
+        if (log_[i].kind == kind) out.push_back(&log_[i]);
+    return out;
+}
+
+namespace {
+template <class T>
+T& widget(rs::GameObject& o, const char* what) {
+    if (T* t = o.getComponent<T>()) return *t;
+    throw StepError{"the object " + o.path() + " is not a " + what};
+}
+}  // namespace
+
+// --- doing ------------------------------------------------------------------------------
+
+void ScenarioRun::perform(const Step& s) {
+    switch (s.op) {
+        case Op::StoreSet: engine_->store().setInt(s.word, static_cast<int>(s.numbers[0])); break;
+        case Op::Load: loadScene(s, false); break;
+        case Op::Run: {
+            const double frames = std::max(0.0, std::ceil(s.numbers[0] / frameStep_ - 1e-4));
+            if (frames > static_cast<double>(kMostFrames))
+                throw StepError{"would play " + rs::formatNumber(frames) + " frames of " + rs::formatNumber(frameStep_) +
+                                " s; at most " + std::to_string(kMostFrames) + " at a time"};
+            for (long i = 0; i < static_cast<long>(frames); ++i) engine_->frame(frameStep_);
+            break;
+        }
+        case Op::Frames:
+            for (long i = 0; i < static_cast<long>(s.numbers[0]); ++i) engine_->frame(frameStep_);
+            break;
+        case Op::Step: frameStep_ = static_cast<float>(s.numbers[0]); break;
+        case Op::Press: widget<rs::Button>(object(s.path), "button").press(); break;
+        case Op::Hold: widget<rs::HoldButton>(object(s.path), "hold button").pressDown(); break;
+        case Op::Release: widget<rs::HoldButton>(object(s.path), "hold button").release(); break;
+        case Op::Slide: {
+            auto& slider = widget<rs::Slider>(object(s.path), "slider");
+            // As for a player: a slider that is not shown or not movable does not move.
+            if (slider.interactable && slider.isActiveAndEnabled()) slider.setValue(static_cast<float>(s.numbers[0]));
+            break;
+        }
+        case Op::Call: {
+            rs::Component& c = component(object(s.path), *s.type);
+            // A content fault in the method is reported as for a call from content; the scenario goes on.
+            engine_->guarded(c, s.method->name.c_str(), [&] { s.method->call(c, s.arg); });
+            break;
+        }
+        case Op::Set:
+        case Op::SetClass: {
+            StepFieldContext ctx(engine_->scene());
+            if (s.op == Op::Set) s.field->set(component(object(s.path), *s.type), s.value, ctx);
+            else s.field->classSet(s.value, ctx);
+            if (!ctx.firstFault().empty())
+                throw StepError{s.type->name + "." + s.field->name + " (" + s.field->kind + ") " + ctx.firstFault()};
+            break;
+        }
+        case Op::Show: object(s.path).setActive(true); break;
+        case Op::Hide: object(s.path).setActive(false); break;
+        case Op::Enable: component(object(s.path), *s.type).setEnabled(true); break;
+        case Op::Disable: component(object(s.path), *s.type).setEnabled(false); break;
+        case Op::PlaceAt:
+            object(s.path).setPosition(rs::Vec3(static_cast<float>(s.numbers[0]), static_cast<float>(s.numbers[1]),
+                                                static_cast<float>(s.numbers[2])));
+            break;
+        case Op::PlaceOn: {
+            rs::GameObject& target = object(s.other);
+            object(s.path).setPosition(target.position());
+            break;
+        }
+        case Op::TimeScale: engine_->setTimeScale(static_cast<float>(s.numbers[0])); break;
+        case Op::KeyBack: engine_->input().backKeyHeld = s.flag; break;
+        case Op::Restart: restart(s, false); break;
+        case Op::Kill: restart(s, true); break;
+        case Op::Mark: mark_ = log_.size(); break;
+        default: throw StepError{"is not a command the runner knows how to do"};
+    }
+}
+
+// --- seeing -----------------------------------------------------------------------------
+
+void ScenarioRun::check(const Step& s) {
+    const char* tf[] = {"false", "true"};
+    switch (s.op) {
+        case Op::ExpectShown:
+        case Op::ExpectHidden: {
+            const bool wantShown = s.op == Op::ExpectShown;
+            const std::string want = s.path + (wantShown ? " shown" : " hidden");
+            rs::GameObject& o = expectedObject(s.path, want);
+            if (o.activeInHierarchy() == wantShown) return;
+            std::string saw = "it shown";
+            if (!o.activeInHierarchy()) {
+                saw = "it hidden";
+                for (rs::GameObject* p = &o; p; p = p->parent())
+                    if (!p->activeSelf()) {
+                        saw = p == &o ? "it hidden" : "it hidden with its parent " + p->path();
+                        break;
+                    }
+            }
+            throw Mismatch{want, saw};
+        }
+        case Op::ExpectMissing:
+            if (rs::GameObject* o = liveObject(s.path))
+                throw Mismatch{"no object at " + s.path, std::string("one, ") + (o->activeInHierarchy() ? "shown" : "hidden")};
+            return;
+        case Op::ExpectText: {
+            const std::string want = "the text " + inQuotes(s.word) + " on " + s.path;
+            auto* t = expectedObject(s.path, want).getComponent<rs::Text>();
+            if (!t) throw Mismatch{want, "no Text label on it"};
+            if (t->text != s.word) throw Mismatch{want, inQuotes(t->text)};
+            return;
+        }
+        case Op::ExpectInteractable: {
+            const std::string want = s.path + " interactable " + tf[s.flag];
+            rs::GameObject& o = expectedObject(s.path, want);
+            bool seen = false;
+            if (auto* b = o.getComponent<rs::Button>()) seen = b->interactable;
+            else if (auto* sl = o.getComponent<rs::Slider>()) seen = sl->interactable;
+            else throw Mismatch{want, "no Button or Slider on it"};
+            if (seen != s.flag) throw Mismatch{want, tf[seen]};
+            return;
+        }
+        case Op::ExpectEnabled: {
+            const std::string want = s.type->name + " on " + s.path + " enabled " + tf[s.flag];
+            rs::Component* c = componentOf(expectedObject(s.path, want), *s.type);
+            if (!c) throw Mismatch{want, "no " + s.type->name + " on it"};
+            if (c->enabled() != s.flag) throw Mismatch{want, tf[c->enabled()]};
+            return;
+        }
+        case Op::ExpectField:
+        case Op::ExpectClass: {
+            const std::string member = s.type->name + "." + s.field->name;
+            const std::string tolText = s.tolerance ? " within " + rs::formatNumber(*s.tolerance) : "";
+            std::string seen;
+            if (s.op == Op::ExpectClass) {
+                if (!s.field->classText) throw StepError{member + " cannot be read without an object"};
+                const std::string want = "class " + member + " = " + s.word + tolText;
+                seen = s.field->classText();
+                if (!sameValue(s.word, seen, s.tolerance)) throw Mismatch{want, seen};
+            } else {
+                const std::string want = member + " on " + s.path + " = " + s.word + tolText;
+                rs::Component* c = componentOf(expectedObject(s.path, want), *s.type);
+                if (!c) throw Mismatch{want, "no " + s.type->name + " on it"};
+                seen = s.field->text(*c);
+                if (!sameValue(s.word, seen, s.tolerance)) throw Mismatch{want, seen};
+            }
+            return;
+        }
+        case Op::ExpectPosition:
+        case Op::ExpectAngles: {
+            const bool angles = s.op == Op::ExpectAngles;
+            const double tol = s.tolerance.value_or(0.01);
+            const auto& n = s.numbers;
+            const std::string want = s.path + (angles ? " at angles " : " at ") + numbers({n[0], n[1], n[2]}) +
+                                     " within " + rs::formatNumber(tol);
+            rs::GameObject& o = expectedObject(s.path, want);
+            const rs::Vec3 v = angles ? o.localEulerAngles() : o.position();
+            const double seen[] = {v.x, v.y, v.z};
+            for (int i = 0; i < 3; ++i) {
+                const double apart = angles ? angleApart(seen[i], n[i]) : std::fabs(seen[i] - n[i]);
+                if (apart > tol + 1e-9) throw Mismatch{want, numbers({seen[0], seen[1], seen[2]})};
+            }
+            return;
+        }
+        case Op::ExpectColor: {
+            const double tol = s.tolerance.value_or(0.01);
+            const auto& n = s.numbers;
+            const std::string want = s.path + " coloured " + numbers({n[0], n[1], n[2], n[3]}) + " within " +
+                                     rs::formatNumber(tol);
+            rs::GameObject& o = expectedObject(s.path, want);
+            rs::Color c;
+            if (auto* r = o.getComponent<rs::MeshRenderer>()) c = r->color();
+            else if (auto* w = o.getComponent<rs::Widget>()) c = w->color;
+            else throw Mismatch{want, "no MeshRenderer or widget on it"};
+            const double seen[] = {c.r, c.g, c.b, c.a};
+            for (int i = 0; i < 4; ++i)
+                if (std::fabs(seen[i] - n[i]) > tol + 1e-9) throw Mismatch{want, numbers({c.r, c.g, c.b, c.a})};
+            return;
+        }
+        case Op::ExpectStore:
+        case Op::ExpectStoreAbsent: {
+            auto& store = engine_->store();
+            const bool has = store.hasKey(s.word);
+            const std::string seen = has ? std::to_string(store.getInt(s.word, 0)) : "no value";
+            if (s.op == Op::ExpectStoreAbsent) {
+                if (has) throw Mismatch{"no stored value under " + inQuotes(s.word), seen};
+                return;
+            }
+            const int want = static_cast<int>(s.numbers[0]);
+            if (!has || store.getInt(s.word, 0) != want)
+                throw Mismatch{"the store to hold " + std::to_string(want) + " under " + inQuotes(s.word), seen};
+            return;
+        }
+        case Op::ExpectScene: {
+            rs::Scene* sc = engine_->scene();
+            if (!sc || sc->name() != s.word) throw Mismatch{"scene " + s.word, sc ? "scene " + sc->name() : "no scene loaded"};
+            return;
+        }
+        case Op::ExpectTimeScale: {
+            const std::string seen = rs::formatNumber(engine_->timeScale());
+            if (!sameValue(rs::formatNumber(s.numbers[0]), seen, std::nullopt))
+                throw Mismatch{"time scale " + rs::formatNumber(s.numbers[0]), seen};
+            return;
+        }
+        case Op::ExpectAudio:
+            if (engine_->audio().paused != s.flag)
+                throw Mismatch{std::string("audio ") + (s.flag ? "paused" : "unpaused"),
+                               engine_->audio().paused ? "it paused" : "it unpaused"};
+            return;
+        case Op::ExpectPlaying: {
+            const std::string want = s.path + " playing " + tf[s.flag];
+            auto* a = expectedObject(s.path, want).getComponent<rs::AudioSource>();
+            if (!a) throw Mismatch{want, "no AudioSource on it"};
+            if (a->isPlaying() != s.flag) throw Mismatch{want, tf[a->isPlaying()]};
+            return;
+        }
+        case Op::ExpectConsole:
+        case Op::ExpectNoConsole:
+        case Op::ExpectEvent:
+        case Op::ExpectNoEvent: {
+            const bool console = s.op == Op::ExpectConsole || s.op == Op::ExpectNoConsole;
+            const bool none = s.op == Op::ExpectNoConsole || s.op == Op::ExpectNoEvent;
+            const auto entries = sinceMark(console ? "console" : "event");
+            long seen = 0;
+            std::vector<std::string> all;
+            for (auto* e : entries) {
+                seen += e->text == s.word;
+                all.push_back(e->text);
+            }
+            const std::string what = std::string(console ? "the console line " : "the event ") + inQuotes(s.word);
+            std::string want = none ? "no " + what : what;
+            if (s.count) want += " " + std::to_string(*s.count) + (*s.count == 1 ? " time" : " times");
+            want += " since the mark";
+            const bool holds = none ? seen == 0 : s.count ? seen == *s.count : seen > 0;
+            if (holds) return;
+            if (seen > 0) throw Mismatch{want, "it " + std::to_string(seen) + (seen == 1 ? " time" : " times")};
+            // Shows what was there instead, the last few, to spot a near miss.
+            if (all.size() > 5) all.erase(all.begin(), all.end() - 5);
+            throw Mismatch{want, all.empty() ? std::string(console ? "no console line" : "no event")
+                                             : "only " + quotedList(all)};
+        }
+        case Op::ExpectEvents:
+        case Op::ExpectAds: {
+            const bool events = s.op == Op::ExpectEvents;
+            std::vector<std::string> seen;
+            for (auto* e : sinceMark(events ? "event" : "ad")) seen.push_back(e->text);
+            if (seen != s.words)
+                throw Mismatch{std::string(events ? "the events " : "the ad requests ") + quotedList(s.words) +
+                                   " since the mark",
+                               quotedList(seen)};
+            return;
+        }
+        case Op::ExpectFault:
+        case Op::ExpectNoFault: {
+            std::vector<std::string> matching;
+            for (auto* e : sinceMark("fault"))
+                if (e->text.find(s.word) != std::string::npos) matching.push_back(e->text);
+            const std::string what = s.word.empty() ? "content fault" : "content fault containing " + inQuotes(s.word);
+            if (s.op == Op::ExpectFault && matching.empty()) throw Mismatch{"a " + what + " since the mark", "none"};
+            if (s.op == Op::ExpectNoFault && !matching.empty())
+                throw Mismatch{"no " + what + " since the mark", inQuotes(matching.front())};
+            return;
+        }
+        case Op::ExpectQuit:
+            if (!engine_->quitRequested()) throw Mismatch{"a request to quit", "none"};
+            return;
+        case Op::ExpectUrl: {
+            std::vector<std::string> links;
+            for (auto* e : sinceMark("url")) {
+                if (e->text == s.word) return;
+                links.push_back(e->text);
+            }
+            throw Mismatch{"the link " + inQuotes(s.word) + " opened since the mark",
+                           links.empty() ? std::string("no link") : quotedList(links)};
+        }
+        default: throw StepError{"is not an expectation the runner knows how to check"};
+    }
+}
+
+}  // namespace railsite

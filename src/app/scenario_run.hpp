@@ -1,0 +1,83 @@
+// Playing the steps of one scenario file against a fresh run of the engine, and the printed
+// trace of what happened.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/scenario_script.hpp"
+#include "engine/content.hpp"
+#include "engine/engine.hpp"
+
+namespace railsite {
+
+/// Everything the runner prints, in the order it happens.
+class ScenarioOutput {
+public:
+    ScenarioOutput(std::ostream& out, bool quiet) : out_(out), quiet_(quiet) {}
+    /// `[   1.020] event   User_ENTERED_GAMEPLAY` (not when quiet).
+    void traceEntry(const rs::TraceEntry& e);
+    /// `[   3.020] > press Canvas/Message/Got_It` (not when quiet).
+    void command(double time, const std::string& text);
+    /// A line only the full trace shows (file headers, passes).
+    void note(const std::string& line);
+    /// A failure or a malformed file: always printed.
+    void problem(const std::string& line);
+    /// The closing `N passed, M failed`.
+    void closing(int passed, int failed);
+
+private:
+    std::ostream& out_;
+    bool quiet_;
+};
+
+class StderrRelay;
+
+/// How a file ended.
+enum class Outcome { Passed, Failed, Broken };
+
+/// One scenario file's run of the program: its engine (a new one after each restart), the
+/// save folder it keeps, and the trace collected across restarts.
+class ScenarioRun {
+public:
+    ScenarioRun(const rs::ContentLoader& loader, std::vector<rs::SceneEntry> scenes,
+                std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out);
+    ~ScenarioRun();
+    ScenarioRun(const ScenarioRun&) = delete;
+
+    /// Plays the steps up to the first failed expectation or step that cannot be carried out.
+    Outcome play(const std::vector<Step>& steps);
+
+private:
+    Outcome playSteps(const std::vector<Step>& steps, StderrRelay& relay);
+    void closeQuietly();
+    void startEngine();
+    void endEngine(bool ending);
+    void restart(const Step& s, bool killed);
+    void loadScene(const Step& s, bool defaultToFirst);
+    void perform(const Step& s);
+    void check(const Step& s);
+
+    rs::Scene& scene() const;
+    rs::GameObject& object(const std::string& path) const;
+    rs::GameObject* liveObject(const std::string& path) const;
+    rs::GameObject& expectedObject(const std::string& path, const std::string& want) const;
+    rs::Component* componentOf(rs::GameObject& o, const rs::ComponentType& type) const;
+    rs::Component& component(rs::GameObject& o, const rs::ComponentType& type) const;
+    std::vector<const rs::TraceEntry*> sinceMark(const char* kind) const;
+
+    rs::ContentLoader loader_;
+    std::vector<rs::SceneEntry> scenes_;
+    std::filesystem::path saveDir_;
+    std::string fileName_;
+    ScenarioOutput& out_;
+    std::unique_ptr<rs::Engine> engine_;
+    std::vector<rs::TraceEntry> log_;  // every entry of every run of this file
+    std::size_t mark_ = 0;
+    float frameStep_ = 0.02f;
+};
+
+}  // namespace railsite

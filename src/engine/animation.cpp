@@ -42,6 +42,9 @@ bool Animator::getBool(const std::string& name) const {
 
 void Animator::awake() {
     for (auto& p : parameters) values_.emplace(p, false);
+    // Events fire in time order however the content lists them.
+    std::stable_sort(events.items().begin(), events.items().end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
 }
 
 void Animator::update() {
@@ -49,6 +52,7 @@ void Animator::update() {
     playTime_ += dt;
     while (nextEvent_ < events.size() && playTime_ + 1e-6 >= events.items()[nextEvent_].time) {
         List<Binding> one;
+        one.setField("events");
         one.push_back(events.items()[nextEvent_].call);
         ++nextEvent_;
         runBindings(*this, one);

@@ -30,6 +30,7 @@ void Component::setEnabled(bool on) {
             e.guarded(*this, "awake", [this] { awake(); });
         }
         hookEnabled_ = true;
+        if (!started_) e.noteStartPending();
         e.guarded(*this, "onEnable", [this] { onEnable(); });
     } else if (!on && hookEnabled_) {
         hookEnabled_ = false;

@@ -37,7 +37,8 @@ json readJson(const std::filesystem::path& file, const std::string& shown) {
         return json::parse(text);
     } catch (const json::parse_error& e) {
         std::size_t line = 1, col = 1;
-        for (std::size_t i = 0; i < e.byte && i < text.size(); ++i) {
+        // e.byte counts the characters read, the offending one included.
+        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
             if (text[i] == '\n') {
                 ++line;
                 col = 1;
@@ -155,7 +156,9 @@ private:
         if (!j.contains("materials")) return;
         if (!j["materials"].is_object()) return issue(file, "", "", "", "\"materials\" must map names to colours");
         for (auto& [name, v] : j["materials"].items()) {
-            if (!v.is_array() || (v.size() != 3 && v.size() != 4)) {
+            bool numbers = v.is_array() && (v.size() == 3 || v.size() == 4);
+            for (std::size_t i = 0; numbers && i < v.size(); ++i) numbers = v[i].is_number();
+            if (!numbers) {
                 issue(file, "", "", "", "material \"" + name + "\" must be a colour [r, g, b, a]");
                 continue;
             }
@@ -173,14 +176,16 @@ private:
                 const std::string rel = o["include"].get<std::string>();
                 if (rel.find("..") != std::string::npos || (!rel.empty() && rel[0] == '/'))
                     throw ContentError(file + ": included file \"" + rel + "\" must lie inside the content folder");
-                if (including_.count(rel)) throw ContentError(file + ": \"" + rel + "\" includes itself");
-                including_.insert(rel);
+                // "a.json" and "./a.json" are one file: a cycle must not hide behind spelling.
+                const std::string key = std::filesystem::path(rel).lexically_normal().string();
+                if (including_.count(key)) throw ContentError(file + ": \"" + rel + "\" includes itself");
+                including_.insert(key);
                 const json inc = readJson(dir_ / rel, rel);
                 if (!inc.is_object() || !inc.contains("objects"))
                     throw ContentError(rel + ": an included file holds one object with \"objects\"");
                 readMaterials(inc, rel);
                 objectList(inc["objects"], rel, parent, nullptr);
-                including_.erase(rel);
+                including_.erase(key);
             } else {
                 object(o, file, parent, fileRoot);
             }
@@ -273,7 +278,8 @@ private:
         if (including_.count(rel)) throw ContentError(file + ": prefab \"" + name + "\" contains itself");
         including_.insert(rel);
         const json p = readJson(dir_ / rel, rel);
-        if (!p.is_object() || !p.contains("name")) throw ContentError(rel + ": a prefab holds one object with a \"name\"");
+        if (!p.is_object() || !p.contains("name") || !p["name"].is_string())
+            throw ContentError(rel + ": a prefab holds one object with a \"name\"");
         readMaterials(p, rel);
         const std::string objName = o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>()
                                                                                 : p["name"].get<std::string>();
@@ -296,13 +302,20 @@ private:
                 issue(file, go.path(), "", "", "\"set\" names \"" + path + "\", which the prefab does not have");
                 continue;
             }
-            if (!comps.is_object()) continue;
+            if (!comps.is_object()) {
+                issue(file, target->path(), "", "", "\"set\" must map component types to their fields");
+                continue;
+            }
             for (auto& [type, values] : comps.items()) {
                 Component* comp = nullptr;
                 for (auto& c : target->components())
                     if (c->typeName() == type) comp = c.get();
                 if (!comp) {
                     issue(file, target->path(), type, "", "\"set\" names a component the object does not carry");
+                    continue;
+                }
+                if (!values.is_object()) {
+                    issue(file, target->path(), type, "", "\"set\" must give this component's fields as an object");
                     continue;
                 }
                 fields(*comp, values, file, fileRoot);
@@ -340,8 +353,13 @@ std::unique_ptr<Scene> ContentLoader::build(Engine& engine, const SceneEntry& en
                                             std::vector<ContentIssue>& issues) const {
     auto scene = std::make_unique<Scene>(engine, entry.name, buildIndex);
     Builder b(dir_, *scene, issues);
-    b.sceneFile(entry.file.string());
-    b.applyFields();
+    try {
+        b.sceneFile(entry.file.string());
+        b.applyFields();
+    } catch (const json::exception& e) {
+        // A value of an unexpected kind that no check above caught: still one clear error.
+        throw ContentError(entry.file.string() + ": " + e.what());
+    }
     return scene;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/engine.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -11,8 +12,9 @@
 namespace rs {
 
 namespace {
-// Waits compare scaled time with a little slack: adding 0.1 ten times is less than 1.0.
-constexpr double kDueSlack = 1e-6;
+// Waits compare scaled time with a little slack: frame times are floats, so adding 0.1 ten
+// times, or 0.02 for 175 s, falls short of the sum by a few millionths of the wait.
+double readyAt(double due, double wait) { return due - 1e-6 * (1.0 + std::fabs(wait)); }
 }  // namespace
 
 Engine::Engine(Options options) : options_(std::move(options)) {
@@ -44,6 +46,7 @@ void Engine::reopenStore() {
 // --- the frame ------------------------------------------------------------------------
 
 void Engine::frame(float realSeconds) {
+    if (!(realSeconds > 0)) realSeconds = 0;  // a clock that steps back (or NaN) stops time
     ++frameCount_;
     unscaledDelta_ = realSeconds;
     deltaTime_ = realSeconds * timeScale_;
@@ -64,13 +67,13 @@ void Engine::frame(float realSeconds) {
 
     // 3. Frame ticks.
     runPendingStarts();
-    forEachEnabled(&Component::update, "update");
+    forEachEnabled(scene_->updaters_, &Component::update, "update");
 
     // 4. Timed sequences and delayed calls that have come due.
     runDue();
 
     // 5. Late frame ticks.
-    forEachEnabled(&Component::lateUpdate, "lateUpdate");
+    forEachEnabled(scene_->lateUpdaters_, &Component::lateUpdate, "lateUpdate");
 
     // 6. A scene load requested during the frame.
     if (pendingLoad_) performLoad();
@@ -80,6 +83,9 @@ void Engine::frame(float realSeconds) {
 }
 
 void Engine::runPendingStarts() {
+    // Nothing was switched on since the last pass, so no component can be waiting for set-up.
+    if (!startsPending_) return;
+    startsPending_ = false;
     auto& list = scene_->components();
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
@@ -90,8 +96,8 @@ void Engine::runPendingStarts() {
     }
 }
 
-void Engine::forEachEnabled(void (Component::*hook)(), const char* name) {
-    auto& list = scene_->components();
+void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
+    // Components added during the pass wait for the next frame (they have had no set-up yet).
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
@@ -106,7 +112,7 @@ void Engine::forEachEnabled(void (Component::*hook)(), const char* name) {
 }
 
 void Engine::physicsTick() {
-    forEachEnabled(&Component::fixedUpdate, "fixedUpdate");
+    forEachEnabled(scene_->fixedUpdaters_, &Component::fixedUpdate, "fixedUpdate");
     contacts_.clear();
     scene_->physics().step(kPhysicsStep, contacts_);
     dispatchContacts();
@@ -224,7 +230,7 @@ void Engine::startSequence(Component& owner, Sequence s) {
         h.destroy();
         return;
     }
-    runs_.push_back(Run{h, &owner, time_, order_++});
+    runs_.push_back(Run{h, &owner, time_, time_, order_++});
     resume(runs_.size() - 1);
 }
 
@@ -254,6 +260,7 @@ void Engine::resume(std::size_t i) {
     } else if (p.waiting) {
         p.waiting = false;
         r.due = time_ + p.waitSeconds;
+        r.ready = readyAt(r.due, p.waitSeconds);
         r.order = order_++;
     }
     compactRuns();
@@ -290,7 +297,7 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
         debugLog("Trying to Invoke method: " + owner.typeName() + "." + method + " couldn't be called.");
         return;
     }
-    calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, order_++});
+    calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++});
 }
 
 void Engine::endDelayedCalls(Component& owner) {
@@ -303,18 +310,19 @@ void Engine::runDue() {
     due_.clear();
     dueCalls_.clear();
     for (std::size_t i = 0; i < runs_.size(); ++i)
-        if (runs_[i].handle && !runs_[i].cancelled && runs_[i].due <= time_ + kDueSlack)
+        if (runs_[i].handle && !runs_[i].cancelled && runs_[i].ready <= time_)
             due_.push_back({runs_[i].due, runs_[i].order, false, i});
     if (!calls_.empty()) {
         for (auto& c : calls_)
-            if (c.due <= time_ + kDueSlack) dueCalls_.push_back(c);
-        std::erase_if(calls_, [this](const Call& c) { return c.due <= time_ + kDueSlack; });
+            if (c.ready <= time_) dueCalls_.push_back(c);
+        std::erase_if(calls_, [this](const Call& c) { return c.ready <= time_; });
         for (std::size_t i = 0; i < dueCalls_.size(); ++i)
             due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
     }
     if (due_.empty()) return;
-    std::sort(due_.begin(), due_.end(),
-              [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    // Runs that resume every frame are usually gathered in order already; sorting is then skipped.
+    const auto earlier = [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; };
+    if (!std::is_sorted(due_.begin(), due_.end(), earlier)) std::sort(due_.begin(), due_.end(), earlier);
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
     for (const Due& d : due_) {
         if (d.call) {

@@ -137,6 +137,9 @@ public:
     void debugLog(const std::string& line);
     void quit();
     bool quitRequested() const { return quit_; }
+    /// Called when a component is switched on before its set-up has run, so the next frame
+    /// looks for set-ups to run (frames skip that pass while nothing is waiting).
+    void noteStartPending() { startsPending_ = true; }
 
     /// Run-wide mobile control style of the vehicle controller: touch 0, tilt 1, steering 2.
     int controlStyle = 0;
@@ -146,6 +149,7 @@ private:
         Sequence::Handle handle;
         Component* owner;
         double due;
+        double ready;  // the due time less the float slack of the wait
         unsigned long order;
         bool cancelled = false;
         bool executing = false;
@@ -161,6 +165,7 @@ private:
         std::shared_ptr<Liveness> life;
         std::string method;
         double due;
+        double ready;
         unsigned long order;
     };
 
@@ -172,7 +177,7 @@ private:
     void compactRuns();
     void performLoad();
     void loadEntry(int index);
-    void forEachEnabled(void (Component::*hook)(), const char* name);
+    void forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
 
     Options options_;
     std::unique_ptr<Scene> scene_;
@@ -201,6 +206,7 @@ private:
     unsigned long order_ = 0;
     int resumeDepth_ = 0;
     bool inScheduler_ = false;
+    bool startsPending_ = false;
     std::vector<ContactEvent> contacts_;
 };
 

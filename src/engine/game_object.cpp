@@ -23,35 +23,55 @@ void GameObject::setActive(bool shown) {
 }
 
 void GameObject::refreshActive(bool parentActive) {
+    // Every flag of the subtree changes first, then the hooks run in tree order, so a hook
+    // sees the whole tree as it now is (an early-creation hook finds objects that come later).
+    auto& changed = scene_->activation_;
+    const std::size_t begin = changed.size();
+    propagateActive(parentActive, changed);
+    const std::size_t end = changed.size();
+    if (begin != end) runActiveHooks(changed, begin, end, activeInHierarchy_);
+    changed.resize(begin);
+}
+
+void GameObject::propagateActive(bool parentActive, std::vector<GameObject*>& changed) {
     const bool now = parentActive && activeSelf_ && !destroyPending_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    Engine& engine = scene_->engine();
-    if (now) {
-        // Early creation (first time only) and shown hooks, component by component.
-        for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
-            Component* c = components_[i].get();
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                engine.guarded(*c, "awake", [c] { c->awake(); });
+    changed.push_back(this);
+    for (auto& ch : children_) ch->propagateActive(now, changed);
+}
+
+void GameObject::runActiveHooks(std::vector<GameObject*>& changed, std::size_t begin, std::size_t end, bool shown) {
+    // Indexing, not iterators: hooks may show or hide more objects, which appends to `changed`.
+    for (std::size_t k = begin; k < end; ++k) {
+        GameObject* o = changed[k];
+        Engine& engine = o->scene_->engine();
+        if (shown) {
+            // Early creation (first time only) and shown hooks, component by component, for as
+            // long as no hook has hidden the object again.
+            for (std::size_t i = 0; i < o->components_.size() && o->activeInHierarchy_; ++i) {
+                Component* c = o->components_[i].get();
+                if (!c->awoken_) {
+                    c->awoken_ = true;
+                    engine.guarded(*c, "awake", [c] { c->awake(); });
+                }
+                if (c->enabled_ && !c->hookEnabled_ && o->activeInHierarchy_) {
+                    c->hookEnabled_ = true;
+                    if (!c->started_) engine.noteStartPending();
+                    engine.guarded(*c, "onEnable", [c] { c->onEnable(); });
+                }
             }
-            if (c->enabled_ && !c->hookEnabled_ && activeInHierarchy_) {
-                c->hookEnabled_ = true;
-                engine.guarded(*c, "onEnable", [c] { c->onEnable(); });
+        } else {
+            for (std::size_t i = 0; i < o->components_.size() && !o->activeInHierarchy_; ++i) {
+                Component* c = o->components_[i].get();
+                if (c->hookEnabled_) {
+                    c->hookEnabled_ = false;
+                    engine.guarded(*c, "onDisable", [c] { c->onDisable(); });
+                }
+                // Hiding an object ends the timed sequences of its scripts.
+                engine.endSequences(*c);
             }
         }
-        for (std::size_t i = 0; i < children_.size() && activeInHierarchy_; ++i) children_[i]->refreshActive(true);
-    } else {
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i].get();
-            if (c->hookEnabled_) {
-                c->hookEnabled_ = false;
-                engine.guarded(*c, "onDisable", [c] { c->onDisable(); });
-            }
-            // Hiding an object ends the timed sequences of its scripts.
-            engine.endSequences(*c);
-        }
-        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(false);
     }
 }
 
@@ -120,6 +140,7 @@ Component* GameObject::addComponent(const std::string& typeName) {
         engine.guarded(*raw, "awake", [raw] { raw->awake(); });
         if (raw->enabled_ && activeInHierarchy_) {
             raw->hookEnabled_ = true;
+            engine.noteStartPending();
             engine.guarded(*raw, "onEnable", [raw] { raw->onEnable(); });
         }
     }

@@ -120,6 +120,8 @@ private:
     }
     void attach(std::unique_ptr<Component> c);
     void refreshActive(bool parentActive);
+    void propagateActive(bool parentActive, std::vector<GameObject*>& changed);
+    static void runActiveHooks(std::vector<GameObject*>& changed, std::size_t begin, std::size_t end, bool shown);
     void touchTransform();
 
     Scene* scene_;

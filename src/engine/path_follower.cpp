@@ -17,6 +17,8 @@ void PathFollower::update() {
         if (pausedFor_ < 0) return;
         pausedFor_ -= dt;
         if (pausedFor_ > 0) return;
+        // Only the part of this frame after the pause ended moves the follower.
+        dt = -pausedFor_;
         paused_ = false;
         pausedFor_ = 0;
     }

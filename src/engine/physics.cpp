@@ -1,49 +1,720 @@
-// Placeholder physics world: colliders and bodies register, no contacts are produced yet.
+// Physics on Bullet. Two worlds: a dynamics world of bodies (one compound shape of its solid
+// colliders each) and static colliders, which gives the physical response; and a sensor
+// world that mirrors every switched-on collider one by one and decides the reports by
+// comparing each tick's touching pairs with the last tick's.
+//
+// Contents: shapes · records · syncing the scene into Bullet · the step · reports ·
+// component hooks · registration.
 #include "engine/physics.hpp"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/engine.hpp"
 #include "engine/game_object.hpp"
+#include "engine/rendering.hpp"
 #include "engine/scene.hpp"
 
 namespace rs {
 
-struct PhysicsWorld::Impl {
-    Scene* scene;
+namespace {
+
+// Closest distance at which two sensor shapes count as touching; covers the sub-millimetre
+// jitter of a body resting on another.
+constexpr float kTouchSlop = 0.005f;
+// A "plane" is a thin slab whose top face is the plane.
+constexpr float kPlaneHalfThickness = 0.05f;
+constexpr float kMinExtent = 1e-3f;
+constexpr float kMinMass = 1e-3f;
+constexpr float kFriction = 0.5f;
+constexpr float kAngularDamping = 0.05f;
+const Vec3 kGravity{0, -9.81f, 0};
+
+btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btTransform pose(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+bool near(const btTransform& a, const btTransform& b) {
+    constexpr float eps = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > eps * eps) return false;
+    const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    return std::abs(std::abs(qa.dot(qb)) - 1) < eps;
+}
+
+// --- shapes ---------------------------------------------------------------------------
+
+/// What a collider's shape is, in world units; a change means a new Bullet shape.
+struct ShapeDesc {
+    enum Kind { Box, Sphere, Cylinder, Capsule, Plane } kind = Box;
+    Vec3 dims{1, 1, 1};  // full extents; a sphere's diameter is dims.x
+
+    /// The same shape. A world scale read from a turning object's matrix wobbles in the last
+    /// bits; that is no change.
+    bool same(const ShapeDesc& o) const {
+        if (kind != o.kind) return false;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(dims[i] - o.dims[i]) > 1e-4f * std::max(1.0f, std::abs(dims[i]))) return false;
+        return true;
+    }
 };
+
+ShapeDesc::Kind primitiveKind(const std::string& mesh, bool* known) {
+    *known = true;
+    if (mesh == "box") return ShapeDesc::Box;
+    if (mesh == "sphere") return ShapeDesc::Sphere;
+    if (mesh == "cylinder") return ShapeDesc::Cylinder;
+    if (mesh == "capsule") return ShapeDesc::Capsule;
+    if (mesh == "plane") return ShapeDesc::Plane;
+    *known = false;
+    return ShapeDesc::Box;
+}
+
+/// The shape of a collider under a world scale. `badMesh` names an unknown primitive.
+ShapeDesc describeShape(const Collider& c, const Vec3& scale, std::string* badMesh) {
+    ShapeDesc s;
+    const float maxScale = std::max({scale.x, scale.y, scale.z});
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        s.dims = glm::abs(box->size) * scale;
+    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        s.kind = ShapeDesc::Sphere;
+        s.dims = Vec3(2 * std::abs(sphere->radius) * maxScale);
+    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+        static const std::string plainBox = "box";
+        const std::string* name = &mesh->mesh;
+        if (name->empty()) {
+            auto* r = c.gameObject().getComponent<MeshRenderer>();
+            name = r ? &r->mesh : &plainBox;
+        }
+        bool known = true;
+        s.kind = primitiveKind(*name, &known);
+        if (!known) *badMesh = *name;
+        s.dims = glm::abs(mesh->size) * scale;
+        if (s.kind == ShapeDesc::Sphere) s.dims = Vec3(std::max({s.dims.x, s.dims.y, s.dims.z}));
+    }
+    return s;
+}
+
+/// Builds the Bullet shape; `offset` is where its centre sits in the collider's frame.
+std::unique_ptr<btCollisionShape> buildShape(const ShapeDesc& s, Vec3* offset) {
+    const Vec3 d = glm::max(s.dims, Vec3(kMinExtent));
+    *offset = Vec3(0);
+    switch (s.kind) {
+        case ShapeDesc::Sphere:
+            return std::make_unique<btSphereShape>(d.x / 2);
+        case ShapeDesc::Cylinder: {
+            const float r = std::max(d.x, d.z) / 2;
+            return std::make_unique<btCylinderShape>(btVector3(r, d.y / 2, r));
+        }
+        case ShapeDesc::Capsule: {
+            const float r = std::min(std::max(d.x, d.z), d.y) / 2;
+            return std::make_unique<btCapsuleShape>(r, std::max(0.0f, d.y - 2 * r));
+        }
+        case ShapeDesc::Plane:
+            *offset = Vec3(0, -kPlaneHalfThickness, 0);
+            return std::make_unique<btBoxShape>(btVector3(d.x / 2, kPlaneHalfThickness, d.z / 2));
+        case ShapeDesc::Box:
+            break;
+    }
+    return std::make_unique<btBoxShape>(toBt(d / 2.0f));
+}
+
+// --- records --------------------------------------------------------------------------
+
+// What the user index of a dynamics-world object says its user pointer is.
+enum DynKind { kStaticCollider = 1, kBodyObject = 2 };
+
+struct BodyRec;
+
+/// A switched-on collider in the worlds.
+struct ColliderRec {
+    Collider* collider = nullptr;
+    unsigned long order = 0;
+    // The state last built into Bullet.
+    bool trigger = false;
+    ShapeDesc desc;
+    Vec3 center{0};
+    Vec3 scale{1};
+    Vec3 shapeOffset{0};
+    std::unique_ptr<btCollisionShape> shape;
+    btTransform world = btTransform::getIdentity();  // pose of the shape's centre
+    btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
+    unsigned poseVersion = ~0u;
+    bool sensorDirty = true;
+    bool dynDirty = true;
+    // The rigid body it reports for (triggers too) and whether its shape is part of it.
+    BodyRec* owner = nullptr;
+    bool part = false;
+    int childIndex = -1;
+    std::unique_ptr<btCollisionObject> sensor;
+    bool sensorIn = false;
+    // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
+    std::unique_ptr<btRigidBody> fixed;
+};
+
+/// A switched-on rigid body.
+struct BodyRec {
+    RigidBody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    int parts = 0;
+    // The settings last given to Bullet.
+    bool kinematic = false;
+    bool gravity = true;
+    float mass = 1;
+    bool partsDirty = true;
+    unsigned poseVersion = ~0u;
+};
+
+/// A touching pair of the sensor world, a before b.
+struct Pair {
+    ColliderRec* a;
+    ColliderRec* b;
+    bool trigger;
+};
+
+bool pairLess(const Pair& x, const Pair& y) {
+    return x.a->order != y.a->order ? x.a->order < y.a->order : x.b->order < y.b->order;
+}
+
+/// Pairs that may report: at least one side with a body, never two parts of one body.
+bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || b->owner) && a->owner != b->owner; }
+
+ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
+
+struct SensorFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return eligible(recOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
+                        recOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+    }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Scene& s) : scene(&s) {
+        broadphase.m_cupdates = 100;  // else stale pairs linger and leaves come late
+        sensorBroadphase.m_cupdates = 100;
+        world.setGravity(toBt(kGravity));
+        sensorBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    }
+    ~Impl() {
+        for (auto& r : colliders) detachBullet(*r);
+        for (auto& b : bodies) world.removeRigidBody(b->body.get());
+    }
+
+    Scene* scene;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    btDefaultCollisionConfiguration sensorConfig;
+    btCollisionDispatcher sensorDispatcher{&sensorConfig};
+    btDbvtBroadphase sensorBroadphase;
+    btCollisionWorld sensors{&sensorDispatcher, &sensorBroadphase, &sensorConfig};
+    SensorFilter filter;
+    btEmptyShape emptyShape;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;  // in order of entry
+    std::vector<std::unique_ptr<BodyRec>> bodies;         // in order of entry
+    std::vector<Pair> touching;                           // sorted by pairLess
+    std::vector<Pair> current;
+    std::vector<PhysicsAction*> actions;
+    // Shapes replaced while a body's compound may still hold them; freed after the rebuild.
+    std::vector<std::unique_ptr<btCollisionShape>> retired;
+    bool ownersDirty = false;
+    unsigned long nextOrder = 1;
+
+    static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
+    static BodyRec* rec(const RigidBody& b) { return static_cast<BodyRec*>(b.physicsHandle); }
+
+    /// The record that moves a rigid body: its own, or the object's first body's for an
+    /// inert second one.
+    static BodyRec* live(const RigidBody& b) {
+        if (BodyRec* r = rec(b)) return r;
+        RigidBody* first = b.gameObject().getComponent<RigidBody>();
+        return first && first != &b ? rec(*first) : nullptr;
+    }
+
+    // --- syncing the scene into Bullet ----------------------------------------------------
+
+    void detachBullet(ColliderRec& r) {
+        if (r.sensorIn) sensors.removeCollisionObject(r.sensor.get());
+        r.sensorIn = false;
+        if (r.fixed) world.removeRigidBody(r.fixed.get());
+        r.fixed.reset();
+    }
+
+    void addSensor(ColliderRec& r) {
+        if (r.sensorIn) sensors.removeCollisionObject(r.sensor.get());
+        r.sensor->setCollisionShape(r.shape.get());
+        r.sensor->setWorldTransform(r.world);
+        sensors.addCollisionObject(r.sensor.get());
+        r.sensorIn = true;
+    }
+
+    void makeFixed(ColliderRec& r) {
+        if (r.fixed) world.removeRigidBody(r.fixed.get());
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, r.shape.get());
+        info.m_startWorldTransform = r.world;
+        info.m_friction = kFriction;
+        r.fixed = std::make_unique<btRigidBody>(info);
+        r.fixed->setUserIndex(kStaticCollider);
+        r.fixed->setUserPointer(&r);
+        world.addRigidBody(r.fixed.get());
+    }
+
+    /// Reads the collider's fields and transform; rebuilds what changed.
+    void refreshCollider(ColliderRec& r) {
+        Collider& c = *r.collider;
+        GameObject& o = c.gameObject();
+        bool moved = false;
+        if (o.transformVersion() != r.poseVersion) {
+            const glm::mat4 m = o.worldMatrix();
+            r.scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+            r.poseVersion = o.transformVersion();
+            moved = true;
+        }
+        std::string badMesh;
+        const ShapeDesc desc = describeShape(c, r.scale, &badMesh);
+        const bool reshaped = !r.shape || !desc.same(r.desc);
+        if (reshaped) {
+            if (!badMesh.empty())
+                scene->engine().reportFault(c, "physics",
+                                            ContentFault("unknown mesh '" + badMesh + "', the collider is a box"));
+            r.desc = desc;
+            detachBullet(r);
+            if (r.part && r.owner) r.owner->partsDirty = true;
+            if (r.shape) retired.push_back(std::move(r.shape));
+            r.shape = buildShape(desc, &r.shapeOffset);
+        }
+        if (moved || reshaped || c.center != r.center) {
+            r.center = c.center;
+            const Quat rot = o.rotation();
+            const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
+            r.world = pose(pos, rot);
+            if (r.owner) {
+                const GameObject& bo = r.owner->rb->gameObject();
+                r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
+            }
+            r.sensorDirty = r.dynDirty = true;
+        }
+        // Triggers give no physical response; solids belong to their body or stand fixed.
+        const bool part = r.owner && !c.isTrigger;
+        const bool fixed = !r.owner && !c.isTrigger;
+        if (part != r.part || c.isTrigger != r.trigger) {
+            if (r.owner) r.owner->partsDirty = true;
+            r.part = part;
+            r.trigger = c.isTrigger;
+        }
+        if (fixed && !r.fixed) makeFixed(r);
+        if (!fixed && r.fixed) {
+            world.removeRigidBody(r.fixed.get());
+            r.fixed.reset();
+        }
+        if (!r.sensorIn) addSensor(r);
+    }
+
+    /// Which body each collider reports for; changes when bodies come and go.
+    void refreshOwners() {
+        ownersDirty = false;
+        for (auto& rp : colliders) {
+            ColliderRec& r = *rp;
+            RigidBody* rb = r.collider->attachedRigidBody();
+            BodyRec* owner = rb ? rec(*rb) : nullptr;
+            if (owner == r.owner) continue;
+            if (r.owner && r.part) r.owner->partsDirty = true;
+            r.owner = owner;
+            r.part = false;
+            r.trigger = !r.collider->isTrigger;  // forces refreshCollider to settle membership
+            r.poseVersion = ~0u;                 // the local pose is relative to the new owner
+            // The sensor world filters pairs when they are found: re-enter to be filtered anew.
+            if (r.sensorIn) {
+                sensors.removeCollisionObject(r.sensor.get());
+                r.sensorIn = false;
+            }
+        }
+        // A pair that no longer counts ends without a leave, as for a switched-off collider.
+        std::erase_if(touching, [](const Pair& p) { return !eligible(p.a, p.b); });
+    }
+
+    void configureBody(BodyRec& b) {
+        btRigidBody& body = *b.body;
+        const RigidBody& rb = *b.rb;
+        const bool wasKinematic = b.kinematic;
+        b.kinematic = rb.isKinematic;
+        b.gravity = rb.useGravity;
+        b.mass = rb.mass;
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(flags);
+        if (b.kinematic) {
+            body.setMassProps(0, btVector3(0, 0, 0));
+        } else {
+            const float mass = std::max(b.mass, kMinMass);
+            btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);  // a ball of half a unit
+            if (b.parts > 0) b.compound->calculateLocalInertia(mass, inertia);
+            body.setMassProps(mass, inertia);
+        }
+        body.updateInertiaTensor();
+        body.setFlags(b.gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(b.gravity && !b.kinematic ? toBt(kGravity) : btVector3(0, 0, 0));
+        if (wasKinematic != b.kinematic) {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.clearForces();
+            body.setInterpolationWorldTransform(body.getWorldTransform());
+        }
+        body.setActivationState(DISABLE_DEACTIVATION);
+    }
+
+    /// Re-enters the body with a compound of its solid colliders and its current settings.
+    void rebuildBody(BodyRec& b) {
+        b.partsDirty = false;
+        world.removeRigidBody(b.body.get());
+        auto compound = std::make_unique<btCompoundShape>(true);
+        int n = 0;
+        for (auto& r : colliders) {
+            if (r->owner != &b || !r->part) continue;
+            r->childIndex = n++;
+            compound->addChildShape(r->local, r->shape.get());
+        }
+        b.body->setCollisionShape(n ? static_cast<btCollisionShape*>(compound.get()) : &emptyShape);
+        b.compound = std::move(compound);
+        b.parts = n;
+        configureBody(b);
+        // A body with nothing solid falls through everything.
+        if (n)
+            world.addRigidBody(b.body.get());
+        else
+            world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, 0);
+    }
+
+    /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
+    /// `dynamics` false updates the sensor world only (after the step's own write-back).
+    void sync(bool dynamics) {
+        if (ownersDirty) refreshOwners();
+        for (auto& b : bodies) {
+            const RigidBody& rb = *b->rb;
+            if (rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
+                b->partsDirty = true;
+        }
+        for (auto& r : colliders) refreshCollider(*r);
+        if (!dynamics) {
+            pushSensors();
+            return;
+        }
+        for (auto& b : bodies) {
+            if (b->partsDirty) rebuildBody(*b);
+            GameObject& o = b->rb->gameObject();
+            if (o.transformVersion() == b->poseVersion) continue;
+            b->poseVersion = o.transformVersion();
+            const btTransform t = pose(o.position(), o.rotation());
+            b->body->setWorldTransform(t);
+            // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
+            if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            world.updateSingleAabb(b->body.get());
+        }
+        for (auto& r : colliders) {
+            if (!r->dynDirty) continue;
+            r->dynDirty = false;
+            if (r->fixed) {
+                r->fixed->setWorldTransform(r->world);
+                world.updateSingleAabb(r->fixed.get());
+            } else if (r->part && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+                btCompoundShape& cs = *r->owner->compound;
+                if (!near(cs.getChildTransform(r->childIndex), r->local))
+                    cs.updateChildTransform(r->childIndex, r->local);
+            }
+        }
+        retired.clear();
+        pushSensors();
+    }
+
+    void pushSensors() {
+        for (auto& r : colliders) {
+            if (!r->sensorDirty) continue;
+            r->sensorDirty = false;
+            r->sensor->setWorldTransform(r->world);
+            if (r->sensorIn) sensors.updateSingleAabb(r->sensor.get());
+        }
+    }
+
+    /// Dynamic bodies move their objects.
+    void writeBack() {
+        for (auto& b : bodies) {
+            if (b->kinematic) continue;
+            GameObject& o = b->rb->gameObject();
+            const btTransform& t = b->body->getWorldTransform();
+            const Vec3 p = fromBt(t.getOrigin());
+            const Quat q = fromBt(t.getRotation());
+            if (p != o.position()) o.setPosition(p);
+            if (q != o.rotation()) o.setRotation(q);
+            b->poseVersion = o.transformVersion();
+        }
+    }
+
+    // --- reports --------------------------------------------------------------------------
+
+    void dropPairs(const ColliderRec* r) {
+        std::erase_if(touching, [r](const Pair& p) { return p.a == r || p.b == r; });
+    }
+
+    void report(std::vector<ContactEvent>& events) {
+        // Each tick's contacts come from the poses of this tick only.
+        for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i)
+            sensorDispatcher.getManifoldByIndexInternal(i)->clearManifold();
+        sensors.performDiscreteCollisionDetection();
+        current.clear();
+        for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = sensorDispatcher.getManifoldByIndexInternal(i);
+            bool touches = false;
+            for (int j = 0; j < m->getNumContacts() && !touches; ++j)
+                touches = m->getContactPoint(j).getDistance() < kTouchSlop;
+            if (!touches) continue;
+            ColliderRec* a = recOf(m->getBody0());
+            ColliderRec* b = recOf(m->getBody1());
+            if (!eligible(a, b)) continue;
+            if (b->order < a->order) std::swap(a, b);
+            current.push_back({a, b, a->trigger || b->trigger});
+        }
+        std::sort(current.begin(), current.end(), pairLess);
+        current.erase(std::unique(current.begin(), current.end(),
+                                  [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
+                      current.end());
+
+        // Leaves first, then enters, stays and collision enters, each in pair order.
+        auto i = touching.begin();
+        for (auto j = current.begin(); i != touching.end();) {
+            if (j == current.end() || pairLess(*i, *j)) {
+                if (i->trigger) events.push_back({ContactEvent::TriggerExit, i->a->collider, i->b->collider});
+                ++i;
+            } else {
+                if (!pairLess(*j, *i)) ++i;
+                ++j;
+            }
+        }
+        i = touching.begin();
+        for (auto& p : current) {
+            while (i != touching.end() && pairLess(*i, p)) ++i;
+            const bool known = i != touching.end() && !pairLess(p, *i);
+            if (known) p.trigger = i->trigger;  // a pair keeps the kind it began with
+            if (!p.trigger) {
+                if (!known) events.push_back({ContactEvent::CollisionEnter, p.a->collider, p.b->collider});
+                continue;
+            }
+            if (!known) events.push_back({ContactEvent::TriggerEnter, p.a->collider, p.b->collider});
+            events.push_back({ContactEvent::TriggerStay, p.a->collider, p.b->collider});
+        }
+        touching.swap(current);
+    }
+};
+
+// --- the world --------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.physicsHandle) return;
+    Impl& I = *impl_;
+    if (!c.physicsOrder) c.physicsOrder = I.nextOrder++;
+    auto r = std::make_unique<ColliderRec>();
+    r->collider = &c;
+    r->order = c.physicsOrder;
+    r->trigger = !c.isTrigger;  // settled by the first refresh
+    r->sensor = std::make_unique<btCollisionObject>();
+    r->sensor->setUserPointer(r.get());
+    c.physicsHandle = r.get();
+    // Keep the list in order of first entry so the reports' order does not depend on
+    // switching colliders off and on.
+    auto at = std::upper_bound(I.colliders.begin(), I.colliders.end(), r->order,
+                               [](unsigned long o, const auto& x) { return o < x->order; });
+    I.colliders.insert(at, std::move(r));
+    I.ownersDirty = true;
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    Impl& I = *impl_;
+    ColliderRec* r = Impl::rec(c);
+    if (!r) return;
+    c.physicsHandle = nullptr;
+    I.dropPairs(r);
+    I.detachBullet(*r);
+    BodyRec* owner = r->part ? r->owner : nullptr;
+    auto it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
+    std::unique_ptr<ColliderRec> gone = std::move(*it);
+    I.colliders.erase(it);
+    // The body's compound holds the shape about to go: rebuild it while the shape lives.
+    if (owner) I.rebuildBody(*owner);
+}
+
+void PhysicsWorld::addBody(RigidBody& b) {
+    Impl& I = *impl_;
+    if (b.physicsHandle) return;
+    // An object keeps its first rigid body; a second stays out of the world.
+    if (b.gameObject().getComponent<RigidBody>() != &b) return;
+    auto r = std::make_unique<BodyRec>();
+    r->rb = &b;
+    GameObject& o = b.gameObject();
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass, kMinMass), nullptr, &I.emptyShape);
+    info.m_startWorldTransform = pose(o.position(), o.rotation());
+    info.m_friction = kFriction;
+    info.m_angularDamping = kAngularDamping;
+    r->body = std::make_unique<btRigidBody>(info);
+    r->body->setUserIndex(kBodyObject);
+    r->body->setUserPointer(r.get());
+    r->kinematic = !b.isKinematic;  // so the first configuration settles everything
+    r->poseVersion = o.transformVersion();
+    b.physicsHandle = r.get();
+    BodyRec& rec = *r;
+    I.bodies.push_back(std::move(r));
+    I.world.addRigidBody(rec.body.get(), btBroadphaseProxy::DefaultFilter, 0);
+    I.rebuildBody(rec);
+    I.ownersDirty = true;
+}
+
+void PhysicsWorld::removeBody(RigidBody& b) {
+    Impl& I = *impl_;
+    BodyRec* r = Impl::rec(b);
+    if (!r) return;
+    b.physicsHandle = nullptr;
+    for (auto& c : I.colliders) {
+        if (c->owner != r) continue;
+        // Its colliders stand where they are until the next step finds their new owner;
+        // pairs that no longer count end without a leave.
+        c->owner = nullptr;
+        c->part = false;
+        c->childIndex = -1;
+        c->trigger = !c->collider->isTrigger;
+    }
+    std::erase_if(I.touching, [](const Pair& p) { return !eligible(p.a, p.b); });
+    I.world.removeRigidBody(r->body.get());
+    std::erase_if(I.bodies, [r](const auto& x) { return x.get() == r; });
+    I.ownersDirty = true;
+}
+
+void PhysicsWorld::bodyChanged(RigidBody& b) {
+    if (BodyRec* r = Impl::live(b)) r->partsDirty = true;
+}
+
+void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
+    Impl& I = *impl_;
+    I.sync(true);
+    if (!I.actions.empty()) {
+        for (std::size_t i = 0; i < I.actions.size(); ++i)
+            if (I.actions[i]) I.actions[i]->physicsStep(*this, dt);
+        std::erase(I.actions, nullptr);
+        I.sync(true);  // the controllers moved their objects
+    }
+    I.world.stepSimulation(dt, 0);
+    I.writeBack();
+    I.sync(false);
+    I.report(events);
+}
+
+Vec3 PhysicsWorld::velocity(const RigidBody& b) const {
+    const BodyRec* r = Impl::live(b);
+    return r ? fromBt(r->body->getLinearVelocity()) : Vec3(0);
+}
+
+void PhysicsWorld::setVelocity(RigidBody& b, const Vec3& v) {
+    BodyRec* r = Impl::live(b);
+    if (!r || r->rb->isKinematic) return;
+    r->body->setLinearVelocity(toBt(v));
+}
+
+void PhysicsWorld::addImpulse(RigidBody& b, const Vec3& impulse) {
+    BodyRec* r = Impl::live(b);
+    if (!r || r->rb->isKinematic) return;
+    r->body->applyCentralImpulse(toBt(impulse));
+}
+
+Collider* PhysicsWorld::raycast(const Vec3& from, const Vec3& dir, float maxDistance, float* distance) const {
+    Impl& I = *impl_;
+    const float len = glm::length(dir);
+    if (len < 1e-6f || !(maxDistance > 0)) return nullptr;
+    I.sync(false);
+    struct SolidOnly : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return !recOf(static_cast<btCollisionObject*>(p->m_clientObject))->trigger;
+        }
+    };
+    const btVector3 a = toBt(from), b = toBt(from + dir / len * maxDistance);
+    SolidOnly cb(a, b);
+    I.sensors.rayTest(a, b, cb);
+    if (!cb.hasHit()) return nullptr;
+    if (distance) *distance = cb.m_closestHitFraction * maxDistance;
+    return recOf(cb.m_collisionObject)->collider;
+}
+
+void PhysicsWorld::addAction(PhysicsAction& a) {
+    auto& list = impl_->actions;
+    if (std::find(list.begin(), list.end(), &a) == list.end()) list.push_back(&a);
+}
+
+void PhysicsWorld::removeAction(PhysicsAction& a) {
+    // Emptied, not erased: a step may be walking the list.
+    for (auto& p : impl_->actions)
+        if (p == &a) p = nullptr;
+}
+
+Vec3 PhysicsWorld::gravity() const { return kGravity; }
+
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return impl_->world; }
+
+btRigidBody* PhysicsWorld::bulletBody(const RigidBody& b) const {
+    const BodyRec* r = Impl::rec(b);
+    return r ? r->body.get() : nullptr;
+}
+
+GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
+    if (!o) return nullptr;
+    switch (o->getUserIndex()) {
+        case kStaticCollider:
+            return &static_cast<ColliderRec*>(o->getUserPointer())->collider->gameObject();
+        case kBodyObject:
+            return &static_cast<BodyRec*>(o->getUserPointer())->rb->gameObject();
+        default:
+            return nullptr;
+    }
+}
+
+// --- component hooks --------------------------------------------------------------------
 
 RigidBody* Collider::attachedRigidBody() const {
     for (GameObject* o = &gameObject(); o; o = o->parent())
-        if (auto* b = o->getComponent<RigidBody>()) return b;
+        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
     return nullptr;
 }
 void Collider::enabledChanged() {}
 void Collider::onEnable() { scene().physics().addCollider(*this); }
 void Collider::onDisable() { scene().physics().removeCollider(*this); }
-void Collider::onDestroy() {}
+void Collider::onDestroy() { scene().physics().removeCollider(*this); }
 
 Vec3 RigidBody::velocity() const { return scene().physics().velocity(*this); }
 void RigidBody::setVelocity(const Vec3& v) { scene().physics().setVelocity(*this, v); }
 void RigidBody::setKinematic(bool k) {
-    isKinematic = k;
-    scene().physics().bodyChanged(*this);
+    RigidBody* target = this;
+    if (!physicsHandle)
+        if (auto* first = gameObject().getComponent<RigidBody>()) target = first;
+    target->isKinematic = k;
+    scene().physics().bodyChanged(*target);
 }
 void RigidBody::addImpulse(const Vec3& i) { scene().physics().addImpulse(*this, i); }
 void RigidBody::onEnable() { scene().physics().addBody(*this); }
 void RigidBody::onDisable() { scene().physics().removeBody(*this); }
-void RigidBody::onDestroy() {}
+void RigidBody::onDestroy() { scene().physics().removeBody(*this); }
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>()) { impl_->scene = &scene; }
-PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::addCollider(Collider&) {}
-void PhysicsWorld::removeCollider(Collider&) {}
-void PhysicsWorld::addBody(RigidBody&) {}
-void PhysicsWorld::removeBody(RigidBody&) {}
-void PhysicsWorld::bodyChanged(RigidBody&) {}
-void PhysicsWorld::step(float, std::vector<ContactEvent>&) {}
-Vec3 PhysicsWorld::velocity(const RigidBody&) const { return Vec3(0); }
-void PhysicsWorld::setVelocity(RigidBody&, const Vec3&) {}
-void PhysicsWorld::addImpulse(RigidBody&, const Vec3&) {}
-Collider* PhysicsWorld::raycast(const Vec3&, const Vec3&, float, float*) const { return nullptr; }
+// --- registration -----------------------------------------------------------------------
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
     t.field("isTrigger", &BoxCollider::isTrigger);

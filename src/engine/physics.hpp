@@ -2,11 +2,16 @@
 // reports. Physics ticks are a fixed 0.02 s of scaled time.
 //
 // Reports: a contact between two colliders, at least one of them a trigger, is reported as
-// trigger enter / stay (every tick) / leave to the scripts on both objects; a contact of two
-// solid colliders as collision enter. A collider on a child of an object with a rigid body
-// reports to that object's scripts too. At least one side must carry a rigid body (kinematic
-// counts). A switched-off collider, or one whose object is hidden, reports nothing more: it
-// sends no leave.
+// trigger enter / stay (every tick, the first one included) / leave to the scripts on both
+// objects; a contact of two solid colliders as collision enter. A collider on a child of an
+// object with a rigid body reports to that object's scripts too. At least one side must carry
+// a rigid body (kinematic counts); two colliders of the same body never report. A switched-off
+// collider, or one whose object is hidden, reports nothing more: it sends no leave.
+//
+// Bodies: a dynamic body writes its pose back to its object after every step; a kinematic
+// body, and a solid collider with no body above it (static), follow their object's transform
+// when scripts move it. Primitive shapes fit the box of a collider's size (local units,
+// scaled by the object's world scale).
 #pragma once
 
 #include <memory>
@@ -17,8 +22,14 @@
 #include "engine/math.hpp"
 #include "engine/registry.hpp"
 
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
 namespace rs {
 
+class GameObject;
+class PhysicsWorld;
 class RigidBody;
 class Scene;
 
@@ -29,7 +40,8 @@ public:
     /// Offset of the shape from the object's origin, in local units.
     Vec3 center{0, 0, 0};
 
-    /// The rigid body this collider moves with: on its object or the nearest parent.
+    /// The rigid body this collider moves with: the nearest switched-on one on its object or
+    /// a parent.
     RigidBody* attachedRigidBody() const;
 
     void enabledChanged() override;
@@ -39,6 +51,8 @@ public:
 
     /// Physics-world data (owned by the world).
     void* physicsHandle = nullptr;
+    /// When this collider first entered the physics world; reports are ordered by it.
+    unsigned long physicsOrder = 0;
 };
 
 /// A box of `size` (full extents, local units, scaled by the object's scale).
@@ -63,15 +77,21 @@ public:
     static void describe(TypeBuilder<MeshCollider>& t);
 };
 
-/// A rigid body: physics moves the object unless it is kinematic.
+/// A rigid body: physics moves the object unless it is kinematic. An object keeps its first
+/// rigid body: a second one added to it stays inert and hands its calls to the first.
 class RigidBody : public Component {
 public:
+    /// Kilograms; at least 0.001 for a dynamic body.
     float mass = 1;
+    /// Held where scripts put it; physics does not move it.
     bool isKinematic = false;
     bool useGravity = true;
 
+    /// Velocity in world units a second (a kinematic body: how fast scripts move it).
     Vec3 velocity() const;
+    /// Sets the velocity of a dynamic body; a kinematic one ignores it.
     void setVelocity(const Vec3& v);
+    /// Makes the body kinematic (held where scripts put it) or dynamic; either way it starts still.
     void setKinematic(bool k);
     /// Pushes the body (impulse, world units).
     void addImpulse(const Vec3& impulse);
@@ -80,16 +100,28 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
+    /// Physics-world data (owned by the world).
     void* physicsHandle = nullptr;
     static void describe(TypeBuilder<RigidBody>& t);
 };
 
-/// One report produced by a physics tick.
+/// One report produced by a physics tick. A tick lists its leaves first, then the other
+/// reports, each group in the order of the pairs (a's physicsOrder, then b's); a is the
+/// collider that entered the world first. A new trigger contact gives enter, then stay.
 struct ContactEvent {
     enum Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
     Kind kind;
     Collider* a;
     Collider* b;
+};
+
+/// Something that acts inside every physics step, after the scene's transforms are read and
+/// before the simulation runs: the vehicle and character controllers.
+class PhysicsAction {
+public:
+    virtual ~PhysicsAction() = default;
+    /// One step of `dt` seconds. Bodies and colliders are not added or removed here.
+    virtual void physicsStep(PhysicsWorld& world, float dt) = 0;
 };
 
 /// The physics world of one scene. Components call in as they are switched on and off.
@@ -114,6 +146,19 @@ public:
 
     /// Casts a ray; returns the first collider hit (not triggers) and the hit distance.
     Collider* raycast(const Vec3& from, const Vec3& dir, float maxDistance, float* distance = nullptr) const;
+
+    /// Runs the action inside every step until it is removed (order of adding).
+    void addAction(PhysicsAction& a);
+    void removeAction(PhysicsAction& a);
+    Vec3 gravity() const;
+
+    /// Bullet's world of bodies and solid colliders, for the controllers. Every object in it
+    /// is a btRigidBody (static colliders have mass 0).
+    btDiscreteDynamicsWorld& bulletWorld();
+    /// Bullet's body of a rigid body in the world, or nullptr.
+    btRigidBody* bulletBody(const RigidBody& b) const;
+    /// The scene object behind an object of bulletWorld(): a static collider's or a body's.
+    GameObject* objectOf(const btCollisionObject* o) const;
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -12,7 +12,7 @@
 //           t.method("Sprite_Off", &Mixer_Scp::Sprite_Off);
 //       }
 //   };
-//   RAILSITE_COMPONENT(Mixer_Scp)   // in the .cpp
+//   RAILSITE_SCRIPT(Mixer_Scp)   // in the .cpp
 #pragma once
 
 #include <functional>
@@ -56,10 +56,14 @@ struct MethodInfo {
     std::function<void(Component&, const MethodArg&)> call;
 };
 
+/// Tick hooks a class has its own version of (the frame loop skips the others).
+enum TickHooks : unsigned { kUpdateTick = 1, kLateUpdateTick = 2, kFixedUpdateTick = 4, kAllTicks = 7 };
+
 /// A registered component class.
 struct ComponentType {
     std::string name;
     bool isScript = false;
+    unsigned ticks = kAllTicks;  // TickHooks the class overrides
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -211,6 +215,25 @@ void TypeBuilder<T>::finish(Component& c, R&& result) {
     if constexpr (std::is_same_v<std::decay_t<R>, Sequence>) startNamedSequence(c, std::move(result));
 }
 
+/// The tick hooks T has its own version of. `&T::update` names Component's own empty hook
+/// unless T (or a base between) declares one; a hook T declares out of reach (private, or
+/// overloaded) counts as its own.
+template <class T>
+unsigned tickHooksOf() {
+    using Hook = void (Component::*)();
+    unsigned ticks = kAllTicks;
+    if constexpr (requires { &T::update; }) {
+        if (std::is_same_v<decltype(&T::update), Hook>) ticks &= ~kUpdateTick;
+    }
+    if constexpr (requires { &T::lateUpdate; }) {
+        if (std::is_same_v<decltype(&T::lateUpdate), Hook>) ticks &= ~kLateUpdateTick;
+    }
+    if constexpr (requires { &T::fixedUpdate; }) {
+        if (std::is_same_v<decltype(&T::fixedUpdate), Hook>) ticks &= ~kFixedUpdateTick;
+    }
+    return ticks;
+}
+
 /// Registers T under its class name at program start.
 template <class T>
 struct ComponentRegistration {
@@ -218,6 +241,7 @@ struct ComponentRegistration {
         auto t = std::make_unique<ComponentType>();
         t->name = name;
         t->isScript = isScript;
+        t->ticks = tickHooksOf<T>();
         t->create = [] { return std::unique_ptr<Component>(new T()); };
         TypeBuilder<T> b(*t);
         T::describe(b);

@@ -6,6 +6,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/physics.hpp"
+#include "engine/registry.hpp"
 
 namespace rs {
 
@@ -76,48 +77,71 @@ std::vector<GameObject*> Scene::findWithTag(const std::string& tag) const {
     return out;
 }
 
-void Scene::registerComponent(Component* c) { components_.push_back(c); }
+void Scene::registerComponent(Component* c) {
+    components_.push_back(c);
+    const unsigned ticks = c->type_ ? c->type_->ticks : kAllTicks;
+    if (ticks & kUpdateTick) updaters_.push_back(c);
+    if (ticks & kLateUpdateTick) lateUpdaters_.push_back(c);
+    if (ticks & kFixedUpdateTick) fixedUpdaters_.push_back(c);
+}
 
 void Scene::unregisterComponent(Component* c) {
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) {
-        *it = nullptr;
-        needsCompact_ = true;
+    for (auto* list : {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_}) {
+        auto it = std::find(list->begin(), list->end(), c);
+        if (it != list->end()) {
+            *it = nullptr;
+            needsCompact_ = true;
+        }
     }
 }
 
 void Scene::compact() {
     if (!needsCompact_) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (auto* list : {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     needsCompact_ = false;
 }
 
 void Scene::activate() {
     live_ = true;
-    for (std::size_t i = 0; i < roots_.size(); ++i) roots_[i]->refreshActive(true);
+    // The whole tree is marked shown before the first early-creation hook runs.
+    const std::size_t begin = activation_.size();
+    for (auto& r : roots_) r->propagateActive(true, activation_);
+    GameObject::runActiveHooks(activation_, begin, activation_.size(), true);
+    activation_.resize(begin);
 }
 
-namespace {
-void teardown(Engine& engine, Scene& scene, GameObject& o, void (*unreg)(Scene&, Component*)) {
-    for (auto& ch : o.children()) teardown(engine, scene, *ch, unreg);
-    for (auto& c : o.components()) {
-        Component* raw = c.get();
-        engine.guarded(*raw, "onDestroy", [raw] { raw->onDestroy(); });
-        engine.endSequences(*raw);
-        engine.endDelayedCalls(*raw);
-        unreg(scene, raw);
+void Scene::teardown(GameObject& o) {
+    // Marked first: a destroy hook that destroys this object or a child again must not
+    // queue memory that is about to be freed.
+    o.destroyPending_ = true;
+    // Indexing, not iterators: a destroy hook may still add children or components.
+    for (std::size_t i = 0; i < o.children_.size(); ++i) teardown(*o.children_[i]);
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* raw = o.components_[i].get();
+        // A script that never woke (its object was never shown) gets no destroy hook either.
+        if (raw->awoken_) engine_->guarded(*raw, "onDestroy", [raw] { raw->onDestroy(); });
+        engine_->endSequences(*raw);
+        engine_->endDelayedCalls(*raw);
+        unregisterComponent(raw);
         raw->markDestroyed();
     }
     o.markDestroyed();
 }
-}  // namespace
 
 void Scene::collectDestroyed() {
     if (pendingDestroy_.empty()) return;
     auto pending = std::move(pendingDestroy_);
     pendingDestroy_.clear();
+    // An object whose parent is destroyed too goes with its parent: freeing the parent
+    // frees it, so it must not be visited on its own afterwards.
+    std::erase_if(pending, [](GameObject* o) {
+        for (GameObject* p = o->parent_; p; p = p->parent_)
+            if (p->destroyPending_) return true;
+        return false;
+    });
     for (GameObject* o : pending) {
-        teardown(*engine_, *this, *o, [](Scene& s, Component* c) { s.unregisterComponent(c); });
+        teardown(*o);
         auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
         siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [o](auto& p) { return p.get() == o; }),
                        siblings.end());
@@ -127,8 +151,11 @@ void Scene::collectDestroyed() {
 
 void Scene::shutdown() {
     // The scene ending hides everything that is shown (hidden hooks run), then destroys it.
-    for (auto& r : roots_) r->refreshActive(false);
-    for (auto& r : roots_) teardown(*engine_, *this, *r, [](Scene& s, Component* c) { s.unregisterComponent(c); });
+    const std::size_t begin = activation_.size();
+    for (auto& r : roots_) r->propagateActive(false, activation_);
+    GameObject::runActiveHooks(activation_, begin, activation_.size(), false);
+    activation_.resize(begin);
+    for (std::size_t i = 0; i < roots_.size(); ++i) teardown(*roots_[i]);
     live_ = false;
     pendingDestroy_.clear();
     compact();

@@ -54,6 +54,7 @@ private:
     void unregisterComponent(Component* c);
     void compact();
     void collectDestroyed();
+    void teardown(GameObject& o);
 
     Engine* engine_;
     std::string name_;
@@ -61,7 +62,13 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    // The components whose class has a frame tick, late frame tick or physics tick, in
+    // creation order: the frame loop visits only these.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
+    std::vector<Component*> fixedUpdaters_;
     std::vector<GameObject*> pendingDestroy_;
+    std::vector<GameObject*> activation_;  // objects whose shown state is changing, hooks pending
     bool needsCompact_ = false;
     bool live_ = false;
 };

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstring>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -47,15 +48,34 @@ bool LinkOpener::acceptable(const std::string& url) {
     if (url.rfind("https://", 0) == 0) rest = url.substr(8);
     else if (url.rfind("http://", 0) == 0) rest = url.substr(7);
     else return false;
-    if (rest.empty() || rest[0] == '/' || rest[0] == '-') return false;
-    for (unsigned char ch : url)
-        if (ch <= 0x20 || ch == 0x7f || ch == '"' || ch == '\'' || ch == '`' || ch == '\\') return false;
     const std::size_t hostEnd = rest.find_first_of("/?#");
     const std::string host = rest.substr(0, hostEnd);
-    if (host.empty() || host.find('@') != std::string::npos) return false;
+    if (host.empty() || host[0] == '-' || host[0] == '.') return false;
     for (unsigned char ch : host)
         if (!std::isalnum(ch) && ch != '.' && ch != '-' && ch != ':' && ch != '[' && ch != ']') return false;
+    // The rest may hold only what a link needs (& and = for queries, %XX escapes): no blanks,
+    // quotes, or characters that a shell or an opener script could act on ($ ; | ` ( ) < > ...).
+    const std::string tail = hostEnd == std::string::npos ? std::string() : rest.substr(hostEnd);
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(tail[i]);
+        if (std::isalnum(ch) || std::strchr("-._~/?#+,=&:@", ch)) continue;
+        if (ch == '%' && i + 2 < tail.size() && std::isxdigit(static_cast<unsigned char>(tail[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(tail[i + 2]))) {
+            i += 2;
+            continue;
+        }
+        return false;
+    }
     return true;
+}
+
+LinkOpener::~LinkOpener() { reap(); }
+
+void LinkOpener::reap() {
+    std::erase_if(children_, [](pid_t pid) {
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) != 0;
+    });
 }
 
 bool LinkOpener::open(const std::string& url) {
@@ -65,14 +85,12 @@ bool LinkOpener::open(const std::string& url) {
     }
     trace_.add("url", url);
     if (!launch) return true;
+    reap();
     // The link is one argument of the opener; no shell ever sees it.
     pid_t pid = 0;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
-        // Reap it later without blocking the game; xdg-open returns quickly.
-        int status = 0;
-        waitpid(pid, &status, WNOHANG);
-    }
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
+        children_.push_back(pid);  // reaped on a later open, so no zombie is left behind
     return true;
 }
 

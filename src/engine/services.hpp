@@ -56,12 +56,14 @@ private:
     bool ready_ = false;
 };
 
-/// Opens web links in the desktop's browser. Only http:// and https:// links with a host and
-/// no control characters are accepted; the link is passed as one argument to the opener,
-/// never through a shell. Headless runs only record the request.
+/// Opens web links in the desktop's browser. Only http:// and https:// links with a plain host
+/// and no blanks, quotes or shell metacharacters are accepted; the link is passed as one
+/// argument to the opener, never through a shell. Headless runs only record the request.
 class LinkOpener {
 public:
     explicit LinkOpener(Trace& trace) : trace_(trace) {}
+    ~LinkOpener();
+    LinkOpener(const LinkOpener&) = delete;
     /// True when the link was accepted.
     bool open(const std::string& url);
     /// Whether a link is a well-formed http(s) link that may be opened.
@@ -70,7 +72,9 @@ public:
     bool launch = false;
 
 private:
+    void reap();
     Trace& trace_;
+    std::vector<int> children_;  // openers started and not yet reaped
 };
 
 /// Run-wide settings: link addresses and other values with defaults, overridable from

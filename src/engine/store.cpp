@@ -16,13 +16,19 @@ bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 }  // namespace
 
 ProgressStore::ProgressStore(std::filesystem::path file, Trace* trace) : file_(std::move(file)), trace_(trace) {
-    if (!open()) {
-        moveAside(db_ ? sqlite3_errmsg(db_) : "cannot be opened");
-        if (!open()) {
-            std::cerr << "railsite: the progress store " << file_ << " cannot be created; progress of this run is not kept\n";
-            if (db_) sqlite3_close(db_);
-            db_ = nullptr;
-        }
+    OpenResult r = open();
+    if (r == OpenResult::Damaged) {
+        moveAside(error_);
+        r = open();
+    }
+    if (r != OpenResult::Ok) {
+        // Not damaged, only out of reach (locked, no permission, no disk): the file is left
+        // as it is, so whatever it holds is there again on the next run.
+        std::cerr << "railsite: the progress store " << file_ << " cannot be opened (" << error_
+                  << "); progress of this run is not kept\n";
+        if (db_) sqlite3_close(db_);
+        db_ = nullptr;
+        cache_.clear();
     }
 }
 
@@ -33,32 +39,42 @@ ProgressStore::~ProgressStore() {
     }
 }
 
-bool ProgressStore::open() {
+ProgressStore::OpenResult ProgressStore::open() {
     cache_.clear();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    // Only a file SQLite calls corrupt or not a database is damaged; any other failure
+    // (busy, no permission, I/O) says nothing about the file and must not move it.
+    auto failed = [this] {
+        error_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        const int code = db_ ? (sqlite3_extended_errcode(db_) & 0xff) : SQLITE_NOMEM;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? OpenResult::Damaged : OpenResult::Unavailable;
+    };
     if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-        return false;
+        return failed();
     sqlite3_busy_timeout(db_, 2000);
-    if (!exec(db_, "PRAGMA journal_mode=WAL") || !exec(db_, "PRAGMA synchronous=NORMAL")) return false;
+    if (!exec(db_, "PRAGMA journal_mode=WAL") || !exec(db_, "PRAGMA synchronous=NORMAL")) return failed();
     if (!exec(db_, "CREATE TABLE IF NOT EXISTS progress (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"))
-        return false;
+        return failed();
     // Reading every row also proves the file is sound before the game relies on it.
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &st, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM progress", -1, &st, nullptr) != SQLITE_OK) return failed();
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         cache_[k ? k : ""] = static_cast<int>(sqlite3_column_int64(st, 1));
     }
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return false;
+    if (rc != SQLITE_DONE) return failed();
     sqlite3_stmt* check = nullptr;
-    bool ok = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-              sqlite3_step(check) == SQLITE_ROW &&
-              std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return failed();
+    rc = sqlite3_step(check);
+    const bool sound =
+        rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    if (rc == SQLITE_ROW && !sound) error_ = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
     sqlite3_finalize(check);
-    return ok;
+    if (rc != SQLITE_ROW) return failed();
+    return sound ? OpenResult::Ok : OpenResult::Damaged;
 }
 
 void ProgressStore::moveAside(const std::string& why) {
@@ -69,6 +85,11 @@ void ProgressStore::moveAside(const std::string& why) {
                            .count();
     std::filesystem::path aside = file_;
     aside += ".damaged-" + std::to_string(stamp);
+    // An earlier damaged copy from the same second is kept, not overwritten.
+    for (int n = 1; std::filesystem::exists(aside); ++n) {
+        aside = file_;
+        aside += ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
     std::error_code ec;
     std::filesystem::rename(file_, aside, ec);
     for (const char* extra : {"-wal", "-shm"}) {

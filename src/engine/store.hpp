@@ -16,8 +16,9 @@ class Trace;
 
 class ProgressStore {
 public:
-    /// Opens (or creates) the store file. A damaged or unreadable file is moved aside with
-    /// one message on stderr and the store starts empty.
+    /// Opens (or creates) the store file. A damaged file is moved aside with one message on
+    /// stderr and the store starts empty; a file that cannot be reached (locked, no
+    /// permission) is left untouched and this run keeps its progress in memory only.
     explicit ProgressStore(std::filesystem::path file, Trace* trace = nullptr);
     ~ProgressStore();
     ProgressStore(const ProgressStore&) = delete;
@@ -36,7 +37,8 @@ public:
     const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
 
 private:
-    bool open();
+    enum class OpenResult { Ok, Damaged, Unavailable };
+    OpenResult open();
     void moveAside(const std::string& why);
 
     std::filesystem::path file_;
@@ -44,6 +46,7 @@ private:
     sqlite3* db_ = nullptr;
     std::map<std::string, int> cache_;
     std::optional<std::filesystem::path> movedAside_;
+    std::string error_;  // why the last open failed
 };
 
 }  // namespace rs

@@ -23,6 +23,11 @@ void runBindings(Component& from, const List<Binding>& bindings, const MethodArg
     Engine& engine = from.engine();
     for (const Binding& b : bindings) {
         engine.guarded(from, "binding", [&] {
+            if (!b.target) {
+                const std::string field = bindings.field() ? bindings.field() : "a binding list";
+                throw ContentFault("field '" + field + "' binds to " +
+                                   (b.target.raw() ? "an object that is gone" : "nothing"));
+            }
             GameObject& target = b.target.get();
             const MethodArg& arg = std::holds_alternative<std::monostate>(overrideArg) ? b.arg : overrideArg;
             if (b.component == "GameObject") {

@@ -49,7 +49,8 @@ TEST(CommandLine, AWrongCommandLineNamesTheProblemAndExits2) {
         SCOPED_TRACE(line);
         const CliResult r = cli(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(firstLine(r.err), line);
+        // One line: the problem, then the pointer to --help.
+        EXPECT_EQ(r.err, std::string(line) + " (try 'railsite --help')\n");
         EXPECT_EQ(r.out, "");
     }
 }

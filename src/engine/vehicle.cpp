@@ -1,0 +1,174 @@
+// The vehicle controller on btRaycastVehicle. The raycast vehicle is not handed to Bullet as
+// an action: the controller runs it inside the physics step itself, so a body that went away
+// between two steps is never touched.
+#include "engine/vehicle.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.hpp"
+#include "engine/game_object.hpp"
+#include "engine/scene.hpp"
+
+namespace rs {
+
+namespace {
+
+constexpr int kWheels = 4;
+constexpr float kCoastBrake = 0.1f;        // share of the brake that holds a coasting vehicle
+constexpr float kFrictionSlip = 2.0f;      // tyre grip, about a friction coefficient
+constexpr float kRollInfluence = 0.1f;     // side forces act low, so the vehicle hardly rolls
+constexpr float kMaxSuspensionG = 100.0f;  // strongest spring push per wheel, in body weights
+
+bool inSubtree(const GameObject* o, const GameObject& root) {
+    for (; o; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
+/// Wheel rays that see neither the vehicle nor anything on it.
+struct WheelRays : btVehicleRaycaster {
+    PhysicsWorld* world = nullptr;
+    const GameObject* vehicle = nullptr;
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        struct NotSelf : btCollisionWorld::ClosestRayResultCallback {
+            NotSelf(const btVector3& a, const btVector3& b, const WheelRays& r)
+                : ClosestRayResultCallback(a, b), rays(r) {}
+            bool needsCollision(btBroadphaseProxy* p) const override {
+                if (!ClosestRayResultCallback::needsCollision(p)) return false;
+                return !inSubtree(rays.world->objectOf(static_cast<btCollisionObject*>(p->m_clientObject)),
+                                  *rays.vehicle);
+            }
+            const WheelRays& rays;
+        };
+        NotSelf cb(from, to, *this);
+        world->bulletWorld().rayTest(from, to, cb);
+        if (!cb.hasHit()) return nullptr;
+        auto* ground = const_cast<btRigidBody*>(btRigidBody::upcast(cb.m_collisionObject));
+        if (!ground || !ground->hasContactResponse()) return nullptr;
+        result.m_hitPointInWorld = cb.m_hitPointWorld;
+        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+        result.m_distFraction = cb.m_closestHitFraction;
+        return ground;
+    }
+};
+
+/// The wheel layout a raycast vehicle was built for.
+struct Layout {
+    float radius, base, track, rest, stiffness;
+    bool operator==(const Layout&) const = default;
+};
+
+}  // namespace
+
+struct VehicleController::Bullet {
+    WheelRays rays;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    const btRigidBody* chassis = nullptr;
+    Layout layout{};
+};
+
+VehicleController::~VehicleController() = default;
+
+float VehicleController::speed() const {
+    auto* rb = gameObject().getComponent<RigidBody>();
+    return rb ? glm::dot(rb->velocity(), gameObject().forward()) : 0;
+}
+
+bool VehicleController::wheelOnGround(int i) const {
+    if (!bullet_ || !bullet_->vehicle || i < 0 || i >= bullet_->vehicle->getNumWheels()) return false;
+    return bullet_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+}
+
+void VehicleController::start() {
+    // Named once, at set-up: without a body there is nothing to drive.
+    gameObject().require<RigidBody>("rigid body");
+}
+
+void VehicleController::onEnable() {
+    scene().physics().addAction(*this);
+    acting_ = true;
+}
+
+void VehicleController::onDisable() {
+    if (acting_) scene().physics().removeAction(*this);
+    acting_ = false;
+}
+
+void VehicleController::onDestroy() { onDisable(); }
+
+void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
+    auto* rb = gameObject().getComponent<RigidBody>();
+    if (!rb || rb->isKinematic) return;  // a kinematic vehicle stands where scripts put it
+    btRigidBody* chassis = world.bulletBody(*rb);
+    if (!chassis || chassis->getInvMass() <= 0) return;
+
+    if (!bullet_) bullet_ = std::make_unique<Bullet>();
+    Bullet& b = *bullet_;
+    const Layout layout{std::max(wheelRadius, 0.01f), wheelBase, track, std::max(suspensionRestLength, 0.01f),
+                        std::max(suspensionStiffness, 0.1f)};
+    const float mass = 1 / chassis->getInvMass();
+    if (!b.vehicle || b.chassis != chassis || !(b.layout == layout)) {
+        b.rays.world = &world;
+        b.rays.vehicle = &gameObject();
+        btRaycastVehicle::btVehicleTuning tuning;
+        tuning.m_suspensionStiffness = layout.stiffness;
+        tuning.m_suspensionCompression = 0.6f * std::sqrt(layout.stiffness);
+        tuning.m_suspensionDamping = 1.0f * std::sqrt(layout.stiffness);
+        tuning.m_maxSuspensionTravelCm = layout.rest * 100;
+        tuning.m_frictionSlip = kFrictionSlip;
+        b.vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis, &b.rays);
+        b.vehicle->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z
+        // The springs at rest put the bottom of the wheels at the object's origin.
+        const float hub = layout.rest + layout.radius;
+        const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+        const float x = layout.track / 2, z = layout.base / 2;
+        const btVector3 at[kWheels] = {{-x, hub, z}, {x, hub, z}, {-x, hub, -z}, {x, hub, -z}};
+        for (int i = 0; i < kWheels; ++i) {
+            btWheelInfo& w = b.vehicle->addWheel(at[i], down, axle, layout.rest, layout.radius, tuning, i < 2);
+            w.m_rollInfluence = kRollInfluence;
+        }
+        b.chassis = chassis;
+        b.layout = layout;
+    }
+
+    Engine& e = engine();
+    const Input& in = e.input();
+    const float throttle = std::clamp(in.throttle, -1.0f, 1.0f);
+    // Tilt steering reads the device's tilt; touch buttons and the steering wheel write steering.
+    const float steer = std::clamp(e.controlStyle == 1 ? in.tilt : in.steering, -1.0f, 1.0f);
+    const float v = speed();
+    float push = in.brake ? 0 : throttle * engineForce * mass / kWheels;
+    if (std::abs(v) >= maxSpeed && throttle * v > 0) push = 0;
+    const float decel = in.brake ? brakeForce : (throttle == 0 ? kCoastBrake * brakeForce : 0);
+    // Bullet's brake is the largest rolling impulse a wheel may take in one step.
+    const float brake = decel * mass * dt / kWheels;
+    const float angle = steer * glm::radians(maxSteerAngle);
+    for (int i = 0; i < kWheels; ++i) {
+        btWheelInfo& w = b.vehicle->getWheelInfo(i);
+        w.m_maxSuspensionForce = kMaxSuspensionG * mass * 9.81f;
+        b.vehicle->applyEngineForce(push, i);
+        b.vehicle->setBrake(brake, i);
+        b.vehicle->setSteeringValue(i < 2 ? angle : 0, i);
+    }
+    b.vehicle->updateVehicle(dt);
+}
+
+void VehicleController::describe(TypeBuilder<VehicleController>& t) {
+    t.field("engineForce", &VehicleController::engineForce);
+    t.field("brakeForce", &VehicleController::brakeForce);
+    t.field("maxSpeed", &VehicleController::maxSpeed);
+    t.field("maxSteerAngle", &VehicleController::maxSteerAngle);
+    t.field("wheelRadius", &VehicleController::wheelRadius);
+    t.field("wheelBase", &VehicleController::wheelBase);
+    t.field("track", &VehicleController::track);
+    t.field("suspensionRestLength", &VehicleController::suspensionRestLength);
+    t.field("suspensionStiffness", &VehicleController::suspensionStiffness);
+}
+
+RAILSITE_COMPONENT(VehicleController)
+
+}  // namespace rs

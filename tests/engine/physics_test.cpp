@@ -1,0 +1,575 @@
+// Physics: trigger and collision reports, bodies falling and resting, kinematic and static
+// colliders following their transforms, shapes and raycasts.
+#include "engine/physics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/rendering.hpp"
+#include "engine/script.hpp"
+#include "support/test_app.hpp"
+
+namespace {
+
+using rs::Vec3;
+
+// Writes down every report its object gets, as "kind other-object".
+class PhysicsProbe : public rs::Script {
+public:
+    std::vector<std::string> seen;
+    void onTriggerEnter(rs::Collider& c) override { seen.push_back("enter " + c.gameObject().name()); }
+    void onTriggerStay(rs::Collider& c) override { seen.push_back("stay " + c.gameObject().name()); }
+    void onTriggerExit(rs::Collider& c) override { seen.push_back("exit " + c.gameObject().name()); }
+    void onCollisionEnter(rs::Collider& c) override { seen.push_back("hit " + c.gameObject().name()); }
+    static void describe(rs::TypeBuilder<PhysicsProbe>&) {}
+};
+
+using Seen = std::vector<std::string>;
+
+enum class Body { None, Kinematic, Dynamic, Floating };  // Floating: dynamic without gravity
+
+rs::GameObject& place(rs::GameObject& o, Vec3 pos) {
+    o.setLocalPosition(pos);
+    return o;
+}
+
+rs::BoxCollider& box(rs::GameObject& o, Vec3 size, bool trigger = false) {
+    auto& c = o.addComponent<rs::BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    return c;
+}
+
+rs::RigidBody* body(rs::GameObject& o, Body kind) {
+    if (kind == Body::None) return nullptr;
+    auto& b = o.addComponent<rs::RigidBody>();
+    b.isKinematic = kind == Body::Kinematic;
+    b.useGravity = kind != Body::Floating;
+    return &b;
+}
+
+void meshCollider(rs::GameObject& o, const char* mesh, Vec3 size) {
+    auto& c = o.addComponent<rs::MeshCollider>();
+    c.mesh = mesh;
+    c.size = size;
+}
+
+PhysicsProbe& probe(rs::GameObject& o) { return o.addComponent<PhysicsProbe>(); }
+
+/// A scene built by one function; the helpers reach objects by path.
+struct World {
+    explicit World(rstest::TestApp::Build build) : app({std::move(build)}) { app.load(); }
+    rs::GameObject& at(const std::string& path) {
+        rs::GameObject* o = app.scene().findPath(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    Seen& seen(const std::string& path) { return at(path).getComponent<PhysicsProbe>()->seen; }
+    /// Reports since the last call.
+    Seen take(const std::string& path) {
+        Seen s = seen(path);
+        seen(path).clear();
+        return s;
+    }
+    void ticks(int n) { app.frames(n); }
+    rstest::TestApp app;
+};
+
+/// A static ground slab whose top is at y = 0.
+void ground(rs::Scene& s) { box(place(s.addRoot("Ground"), {0, -0.5f, 0}), {40, 1, 40}); }
+
+}  // namespace
+
+RAILSITE_SCRIPT(PhysicsProbe)
+
+TEST(PhysicsReports, TriggerEnterStayAndLeaveAreReportedToBothSides) {
+    World w([](rs::Scene& s) {
+        auto& zone = s.addRoot("Zone");
+        box(zone, {2, 2, 2}, true);
+        probe(zone);
+        auto& mover = place(s.addRoot("Mover"), {5, 0, 0});
+        box(mover, {1, 1, 1});
+        body(mover, Body::Kinematic);
+        probe(mover);
+    });
+    w.ticks(1);
+    EXPECT_EQ(w.take("Mover"), Seen{});
+
+    w.at("Mover").setPosition({0, 0, 0});
+    w.ticks(1);
+    EXPECT_EQ(w.take("Mover"), (Seen{"enter Zone", "stay Zone"}));
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter Mover", "stay Mover"}));
+    w.ticks(2);
+    EXPECT_EQ(w.take("Mover"), (Seen{"stay Zone", "stay Zone"}));
+    w.take("Zone");
+
+    w.at("Mover").setPosition({5, 0, 0});
+    w.ticks(1);
+    EXPECT_EQ(w.take("Mover"), Seen{"exit Zone"});
+    EXPECT_EQ(w.take("Zone"), Seen{"exit Mover"});
+    w.ticks(3);
+    EXPECT_EQ(w.take("Mover"), Seen{});
+}
+
+TEST(PhysicsReports, APairReportsOnlyWithARigidBodyOnOneSide) {
+    struct Case {
+        const char* name;
+        Body a;
+        bool aTrigger;
+        Body b;
+        bool bTrigger;
+        bool sameBody;  // b is a child of a and moves with a's body
+        Seen expected;  // what a hears on the first tick of overlap
+    };
+    const std::vector<Case> cases = {
+        {"static trigger, static solid", Body::None, true, Body::None, false, false, {}},
+        {"static solid, static solid", Body::None, false, Body::None, false, false, {}},
+        {"static trigger, kinematic solid", Body::None, true, Body::Kinematic, false, false, {"enter B", "stay B"}},
+        {"static trigger, dynamic solid", Body::None, true, Body::Floating, false, false, {"enter B", "stay B"}},
+        {"kinematic trigger, static solid", Body::Kinematic, true, Body::None, false, false, {"enter B", "stay B"}},
+        {"two triggers, one kinematic", Body::None, true, Body::Kinematic, true, false, {"enter B", "stay B"}},
+        {"static solid, kinematic solid", Body::None, false, Body::Kinematic, false, false, {"hit B"}},
+        {"static solid, dynamic solid", Body::None, false, Body::Floating, false, false, {"hit B"}},
+        {"kinematic solid, kinematic solid", Body::Kinematic, false, Body::Kinematic, false, false, {"hit B"}},
+        {"two colliders of one body", Body::Kinematic, true, Body::None, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([&](rs::Scene& s) {
+            auto& a = s.addRoot("A");
+            box(a, {2, 2, 2}, c.aTrigger);
+            body(a, c.a);
+            probe(a);
+            auto& b = place(c.sameBody ? a.addChild("B") : s.addRoot("B"), {0, 1.2f, 0});
+            box(b, {1, 1, 1}, c.bTrigger);
+            body(b, c.b);
+        });
+        w.ticks(1);
+        EXPECT_EQ(w.take("A"), c.expected);
+        w.ticks(2);
+        // Collisions report once; triggers go on staying.
+        for (const std::string& line : w.take("A")) EXPECT_EQ(line, "stay B");
+    }
+}
+
+TEST(PhysicsReports, AChildColliderReportsToItsBodysObjectAndMovesWithIt) {
+    World w([](rs::Scene& s) {
+        auto& truck = s.addRoot("Truck");
+        body(truck, Body::Floating);
+        probe(truck);
+        auto& bumper = place(truck.addChild("Bumper"), {0, 0, 2});
+        box(bumper, {1, 1, 1}, true);
+        probe(bumper);
+        auto& cone = place(s.addRoot("Cone"), {0, 0, 7});
+        box(cone, {1, 1, 1});
+        probe(cone);
+    });
+    w.at("Truck").getComponent<rs::RigidBody>()->setVelocity({0, 0, 5});
+    w.ticks(30);  // 0.6 s at 5 m/s: the bumper reaches the cone at about 0.8 s
+    EXPECT_EQ(w.take("Truck"), Seen{});
+    w.ticks(20);
+    EXPECT_NEAR(w.at("Truck").position().z, 5.0f, 0.05f);
+    EXPECT_NEAR(w.at("Truck/Bumper").position().z, 7.0f, 0.05f);
+    const Seen truck = w.take("Truck");
+    ASSERT_GE(truck.size(), 2u);
+    EXPECT_EQ(truck[0], "enter Cone");
+    EXPECT_EQ(w.take("Truck/Bumper")[0], "enter Cone");
+    EXPECT_EQ(w.take("Cone")[0], "enter Bumper");
+}
+
+TEST(PhysicsReports, ASwitchedOffOrHiddenColliderReportsNothingMoreAndNoLeave) {
+    struct Case {
+        const char* name;
+        void (*off)(World&);
+        void (*on)(World&);
+    };
+    const std::vector<Case> cases = {
+        {"mover's collider switched off",
+         [](World& w) { w.at("Mover").getComponent<rs::BoxCollider>()->setEnabled(false); },
+         [](World& w) { w.at("Mover").getComponent<rs::BoxCollider>()->setEnabled(true); }},
+        {"zone's collider switched off",
+         [](World& w) { w.at("Site/Zone").getComponent<rs::BoxCollider>()->setEnabled(false); },
+         [](World& w) { w.at("Site/Zone").getComponent<rs::BoxCollider>()->setEnabled(true); }},
+        {"mover hidden", [](World& w) { w.at("Mover").setActive(false); },
+         [](World& w) { w.at("Mover").setActive(true); }},
+        {"zone's parent hidden", [](World& w) { w.at("Site").setActive(false); },
+         [](World& w) { w.at("Site").setActive(true); }},
+        {"mover's rigid body switched off",
+         [](World& w) { w.at("Mover").getComponent<rs::RigidBody>()->setEnabled(false); },
+         [](World& w) { w.at("Mover").getComponent<rs::RigidBody>()->setEnabled(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([](rs::Scene& s) {
+            auto& zone = s.addRoot("Site").addChild("Zone");
+            box(zone, {2, 2, 2}, true);
+            probe(zone);
+            auto& mover = s.addRoot("Mover");
+            box(mover, {1, 1, 1});
+            body(mover, Body::Kinematic);
+            probe(mover);
+        });
+        w.ticks(2);
+        w.take("Mover");
+        w.take("Site/Zone");
+        c.off(w);
+        w.ticks(3);
+        EXPECT_EQ(w.take("Mover"), Seen{});
+        EXPECT_EQ(w.take("Site/Zone"), Seen{});
+        c.on(w);
+        w.ticks(1);
+        EXPECT_EQ(w.take("Mover"), (Seen{"enter Zone", "stay Zone"}));
+    }
+}
+
+TEST(PhysicsReports, ADestroyedObjectReportsNoLeave) {
+    World w([](rs::Scene& s) {
+        auto& zone = s.addRoot("Zone");
+        box(zone, {2, 2, 2}, true);
+        probe(zone);
+        auto& mover = s.addRoot("Mover");
+        box(mover, {1, 1, 1});
+        body(mover, Body::Kinematic);
+    });
+    w.ticks(2);
+    w.take("Zone");
+    w.at("Mover").destroy();
+    w.ticks(3);
+    EXPECT_EQ(w.take("Zone"), Seen{});
+    EXPECT_EQ(w.app.scene().findPath("Mover"), nullptr);
+}
+
+TEST(PhysicsReports, LeavesComeFirstThenTheOtherReportsInTheOrderCollidersEntered) {
+    World w([](rs::Scene& s) {
+        for (const char* name : {"A", "B", "C"}) box(s.addRoot(name), {1, 1, 1}, true);
+        place(*s.findPath("B"), {10, 0, 0});
+        place(*s.findPath("C"), {10, 0.2f, 0});
+        auto& mover = s.addRoot("Mover");
+        box(mover, {0.5f, 0.5f, 0.5f});
+        body(mover, Body::Kinematic);
+        probe(mover);
+    });
+    w.ticks(1);
+    EXPECT_EQ(w.take("Mover"), (Seen{"enter A", "stay A"}));
+    w.at("Mover").setPosition({10, 0, 0});  // out of A, into B and C in one tick
+    w.ticks(1);
+    EXPECT_EQ(w.take("Mover"), (Seen{"exit A", "enter B", "stay B", "enter C", "stay C"}));
+    // Switching B off and on again keeps its place in the order.
+    w.at("B").getComponent<rs::BoxCollider>()->setEnabled(false);
+    w.ticks(1);
+    w.take("Mover");
+    w.at("B").getComponent<rs::BoxCollider>()->setEnabled(true);
+    w.ticks(1);
+    EXPECT_EQ(w.take("Mover"), (Seen{"enter B", "stay B", "stay C"}));
+}
+
+TEST(PhysicsReports, TwoRunsOfOneSceneReportAndMoveTheSame) {
+    // A pile of boxes tumbling through a trigger: every report, in order, and every pose.
+    auto once = [] {
+        World w([](rs::Scene& s) {
+            ground(s);
+            auto& zone = place(s.addRoot("Zone"), {0, 1, 0});
+            box(zone, {3, 2, 3}, true);
+            probe(zone);
+            for (int i = 0; i < 6; ++i) {
+                auto& b = place(s.addRoot("Box" + std::to_string(i)),
+                                {0.3f * static_cast<float>(i % 3), 2.0f + 1.1f * static_cast<float>(i),
+                                 0.2f * static_cast<float>(i % 2)});
+                b.setLocalEulerAngles({0, 15.0f * static_cast<float>(i), 10});
+                box(b, {1, 1, 1});
+                body(b, Body::Dynamic);
+            }
+        });
+        std::vector<std::string> log;
+        for (int t = 0; t < 150; ++t) {
+            w.ticks(1);
+            for (const std::string& line : w.take("Zone")) log.push_back(std::to_string(t) + " " + line);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const Vec3 p = w.at("Box" + std::to_string(i)).position();
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "Box%d %.6f %.6f %.6f", i, p.x, p.y, p.z);
+            log.push_back(buf);
+        }
+        return log;
+    };
+    const std::vector<std::string> first = once();
+    EXPECT_GT(first.size(), 100u);
+    EXPECT_EQ(once(), first);
+}
+
+TEST(PhysicsBodies, ABodyFallsOntoAStaticBoxRestsAndCollidesOnce) {
+    struct Case {
+        const char* name;
+        void (*shape)(rs::GameObject&);
+        float restY;
+    };
+    const std::vector<Case> cases = {
+        {"box",
+         [](rs::GameObject& o) {
+             box(o, {1, 1, 1});
+         },
+         0.5f},
+        {"sphere", [](rs::GameObject& o) { o.addComponent<rs::SphereCollider>().radius = 0.5f; }, 0.5f},
+        {"box mesh", [](rs::GameObject& o) { o.addComponent<rs::MeshCollider>().mesh = "box"; }, 0.5f},
+        {"box on a scaled object",
+         [](rs::GameObject& o) {
+             o.setLocalScale({2, 2, 2});
+             box(o, {0.5f, 0.5f, 0.5f});
+         },
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([&](rs::Scene& s) {
+            ground(s);
+            probe(*s.findPath("Ground"));
+            auto& rock = place(s.addRoot("Rock"), {0, 3, 0});
+            c.shape(rock);
+            body(rock, Body::Dynamic);
+            probe(rock);
+        });
+        w.app.run(3);
+        EXPECT_NEAR(w.at("Rock").position().y, c.restY, 0.03f);
+        EXPECT_NEAR(w.at("Rock").position().x, 0, 0.01f);
+        EXPECT_LT(glm::length(w.at("Rock").getComponent<rs::RigidBody>()->velocity()), 0.05f);
+        EXPECT_EQ(w.take("Rock"), Seen{"hit Ground"});
+        EXPECT_EQ(w.take("Ground"), Seen{"hit Rock"});
+    }
+}
+
+TEST(PhysicsBodies, ARigidBodyAddedAtRunTimeFallsAndASecondOneChangesNothing) {
+    World w([](rs::Scene& s) {
+        ground(s);
+        box(place(s.addRoot("Rock"), {0, 5, 0}), {1, 1, 1});
+    });
+    w.ticks(25);
+    EXPECT_FLOAT_EQ(w.at("Rock").position().y, 5);
+
+    rs::Component* first = w.at("Rock").addComponent("RigidBody");
+    ASSERT_NE(first, nullptr);
+    w.app.run(0.5);
+    const float y = w.at("Rock").position().y;
+    EXPECT_LT(y, 4.0f);
+
+    // A second body on the same object stays inert and speaks for the first.
+    auto* second = static_cast<rs::RigidBody*>(w.at("Rock").addComponent("RigidBody"));
+    EXPECT_EQ(w.at("Rock").getComponent<rs::RigidBody>(), first);
+    EXPECT_EQ(second->velocity(), static_cast<rs::RigidBody*>(first)->velocity());
+    w.app.run(3);
+    EXPECT_NEAR(w.at("Rock").position().y, 0.5f, 0.03f);
+}
+
+TEST(PhysicsBodies, AKinematicBodyHoldsStillAndFallsFromRestWhenReleased) {
+    struct Case {
+        const char* name;
+        void (*set)(rs::RigidBody&, bool);
+    };
+    const std::vector<Case> cases = {
+        {"setKinematic", [](rs::RigidBody& b, bool k) { b.setKinematic(k); }},
+        {"the field written directly", [](rs::RigidBody& b, bool k) { b.isKinematic = k; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([](rs::Scene& s) {
+            auto& rock = place(s.addRoot("Rock"), {0, 10, 0});
+            box(rock, {1, 1, 1});
+            body(rock, Body::Dynamic);
+        });
+        auto& rb = *w.at("Rock").getComponent<rs::RigidBody>();
+        w.app.run(0.5);
+        EXPECT_LT(rb.velocity().y, -4.0f);
+        c.set(rb, true);
+        w.ticks(1);
+        const float held = w.at("Rock").position().y;
+        w.app.run(1);
+        EXPECT_FLOAT_EQ(w.at("Rock").position().y, held);
+        EXPECT_EQ(rb.velocity(), Vec3(0));
+        rb.setVelocity({0, 50, 0});  // a kinematic body ignores it
+        c.set(rb, false);
+        w.app.run(0.3);
+        // From rest: half g t² is about 0.44 m (a kept velocity would have made it 1.5 m or more).
+        EXPECT_NEAR(held - w.at("Rock").position().y, 0.44f, 0.08f);
+    }
+}
+
+TEST(PhysicsBodies, ScriptsMoveKinematicBodiesAndStaticCollidersAndBodiesFollow) {
+    World w([](rs::Scene& s) {
+        box(place(s.addRoot("Platform"), {0, -0.5f, 0}), {4, 1, 4});
+        auto& crate = place(s.addRoot("Crate"), {0, 0.5f, 0});
+        box(crate, {1, 1, 1});
+        body(crate, Body::Dynamic);
+        auto& zone = place(s.addRoot("Zone"), {20, 0, 0});
+        box(zone, {2, 2, 2}, true);
+        auto& lift = place(s.addRoot("Lift"), {20, 5, 20});
+        box(lift, {1, 1, 1});
+        body(lift, Body::Kinematic);
+        probe(lift);
+    });
+    w.app.run(0.5);
+    EXPECT_NEAR(w.at("Crate").position().y, 0.5f, 0.03f);
+
+    // A static trigger moved onto a kinematic body.
+    w.at("Zone").setPosition({20, 5, 20});
+    w.ticks(1);
+    EXPECT_EQ(w.take("Lift"), (Seen{"enter Zone", "stay Zone"}));
+
+    // The platform moved away from under the crate: the crate falls.
+    w.at("Platform").setPosition({100, -0.5f, 0});
+    w.app.run(1);
+    EXPECT_LT(w.at("Crate").position().y, -2.0f);
+}
+
+TEST(PhysicsQueries, RaycastHitsTheFirstSolidColliderAndSkipsTriggers) {
+    World w([](rs::Scene& s) {
+        ground(s);
+        box(place(s.addRoot("Mist"), {0, 3, 0}), {2, 2, 2}, true);
+        box(place(s.addRoot("Far"), {30, 0, 0}), {1, 1, 1});
+    });
+    auto& physics = w.app.scene().physics();
+    float d = -1;
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, -2, 0}, 100, &d), w.at("Ground").getComponent<rs::BoxCollider>());
+    EXPECT_NEAR(d, 10, 1e-3f);
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, -1, 0}, 5), nullptr);  // too short
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, 0, 0}, 100), nullptr);
+
+    // Moved this frame, seen at once; hidden, not seen.
+    w.at("Far").setPosition({0, 5, 0});
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, -1, 0}, 100, &d), w.at("Far").getComponent<rs::BoxCollider>());
+    EXPECT_NEAR(d, 4.5f, 1e-3f);
+    w.at("Far").setActive(false);
+    w.at("Ground").setActive(false);
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, -1, 0}, 100), nullptr);
+}
+
+TEST(PhysicsQueries, ColliderShapesFitTheirSizeScaleAndCentre) {
+    struct Case {
+        const char* name;
+        void (*make)(rs::GameObject&);
+        Vec3 scale;
+        Vec3 from;
+        Vec3 dir;
+        float distance;  // -1: no hit
+    };
+    const std::vector<Case> cases = {
+        {"box scaled along x",
+         [](rs::GameObject& o) {
+             box(o, {1, 1, 1});
+         },
+         {2, 1, 1},
+         {5, 0, 0},
+         {-1, 0, 0},
+         4},
+        {"box with a centre",
+         [](rs::GameObject& o) {
+             box(o, {1, 1, 1}).center = {0, 1, 0};
+         },
+         {1, 1, 1},
+         {0, 5, 0},
+         {0, -1, 0},
+         3.5f},
+        {"sphere collider scaled",
+         [](rs::GameObject& o) { o.addComponent<rs::SphereCollider>().radius = 0.5f; },
+         {3, 3, 3},
+         {0, 5, 0},
+         {0, -1, 0},
+         3.5f},
+        {"mesh sphere misses the corner",
+         [](rs::GameObject& o) {
+             meshCollider(o, "sphere", {1, 1, 1});
+         },
+         {1, 1, 1},
+         {0.4f, 5, 0.4f},
+         {0, -1, 0},
+         -1},
+        {"mesh box hits the corner",
+         [](rs::GameObject& o) {
+             meshCollider(o, "box", {1, 1, 1});
+         },
+         {1, 1, 1},
+         {0.4f, 5, 0.4f},
+         {0, -1, 0},
+         4.5f},
+        {"cylinder side",
+         [](rs::GameObject& o) {
+             meshCollider(o, "cylinder", {1, 2, 1});
+         },
+         {1, 1, 1},
+         {5, 0, 0},
+         {-1, 0, 0},
+         4.5f},
+        {"cylinder top",
+         [](rs::GameObject& o) {
+             meshCollider(o, "cylinder", {1, 2, 1});
+         },
+         {1, 1, 1},
+         {0, 5, 0},
+         {0, -1, 0},
+         4},
+        {"capsule top",
+         [](rs::GameObject& o) {
+             meshCollider(o, "capsule", {1, 3, 1});
+         },
+         {1, 1, 1},
+         {0, 5, 0},
+         {0, -1, 0},
+         3.5f},
+        {"plane top is its surface",
+         [](rs::GameObject& o) {
+             meshCollider(o, "plane", {10, 1, 10});
+         },
+         {1, 1, 1},
+         {0, 5, 0},
+         {0, -1, 0},
+         5},
+        {"plane ends at its size",
+         [](rs::GameObject& o) {
+             meshCollider(o, "plane", {10, 1, 10});
+         },
+         {1, 1, 1},
+         {0, 5, 6},
+         {0, -1, 0},
+         -1},
+        {"mesh taken from the renderer",
+         [](rs::GameObject& o) {
+             o.addComponent<rs::MeshRenderer>().mesh = "sphere";
+             o.addComponent<rs::MeshCollider>();
+         },
+         {1, 1, 1},
+         {0.4f, 5, 0.4f},
+         {0, -1, 0},
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([&](rs::Scene& s) {
+            auto& o = s.addRoot("Shape");
+            o.setLocalScale(c.scale);
+            c.make(o);
+        });
+        float d = -1;
+        rs::Collider* hit = w.app.scene().physics().raycast(c.from, c.dir, 100, &d);
+        if (c.distance < 0) {
+            EXPECT_EQ(hit, nullptr);
+        } else {
+            ASSERT_NE(hit, nullptr);
+            EXPECT_NEAR(d, c.distance, 0.01f);
+        }
+    }
+}
+
+TEST(PhysicsQueries, AnUnknownMeshIsAContentFaultAndStandsInAsABox) {
+    World w([](rs::Scene& s) { s.addRoot("Odd").addComponent<rs::MeshCollider>().mesh = "cube"; });
+    float d = -1;
+    EXPECT_NE(w.app.scene().physics().raycast({0, 5, 0}, {0, -1, 0}, 100, &d), nullptr);
+    EXPECT_NEAR(d, 4.5f, 0.01f);
+    int faults = 0;
+    for (const auto& e : w.app.engine().trace().entries())
+        if (e.kind == "fault" && e.text.find("unknown mesh 'cube'") != std::string::npos &&
+            e.text.find("Odd") != std::string::npos)
+            ++faults;
+    EXPECT_EQ(faults, 1);
+}

@@ -1,0 +1,130 @@
+// The vehicle controller: driving under throttle, standing still when kinematic, steering
+// through the run-wide control style, braking.
+#include "engine/vehicle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics.hpp"
+#include "support/test_app.hpp"
+
+namespace {
+
+using rs::Vec3;
+
+/// A truck standing on a wide static slab whose top is at y = 0.
+struct Yard {
+    Yard()
+        : app({[](rs::Scene& s) {
+              auto& ground = s.addRoot("Ground");
+              ground.setLocalPosition({0, -0.5f, 0});
+              ground.addComponent<rs::BoxCollider>().size = {400, 1, 400};
+              auto& truck = s.addRoot("Truck");
+              truck.setLocalPosition({0, 0.05f, 0});
+              auto& body = truck.addComponent<rs::BoxCollider>();
+              body.size = {2, 1, 4};
+              body.center = {0, 1, 0};
+              truck.addComponent<rs::RigidBody>().mass = 1200;
+              truck.addComponent<rs::VehicleController>();
+          }}) {
+        app.load();
+        app.run(1);  // settle on the springs
+    }
+    rs::GameObject& truck() { return *app.scene().findPath("Truck"); }
+    rs::VehicleController& controller() { return *truck().getComponent<rs::VehicleController>(); }
+    rs::RigidBody& body() { return *truck().getComponent<rs::RigidBody>(); }
+    rs::Input& input() { return app.engine().input(); }
+    rstest::TestApp app;
+};
+
+}  // namespace
+
+TEST(Vehicle, StandsOnItsWheelsAndDrivesForwardUnderThrottle) {
+    Yard y;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(y.controller().wheelOnGround(i)) << i;
+    const Vec3 rest = y.truck().position();
+    EXPECT_NEAR(rest.y, 0, 0.15f);  // the springs hold the origin about on the ground
+    y.app.run(1);
+    EXPECT_LT(glm::length(y.truck().position() - rest), 0.02f);
+
+    y.input().throttle = 1;
+    y.app.run(2);
+    const Vec3 p = y.truck().position();
+    EXPECT_GT(p.z, 5);
+    EXPECT_NEAR(p.x, 0, 0.2f);
+    EXPECT_GT(y.controller().speed(), 5);
+    EXPECT_LE(y.controller().speed(), y.controller().maxSpeed + 0.5f);
+
+    // Braking stops it sooner than coasting would.
+    y.input().throttle = 0;
+    y.input().brake = true;
+    y.app.run(2);
+    EXPECT_LT(std::abs(y.controller().speed()), 0.3f);
+
+    y.input().brake = false;
+    y.input().throttle = -1;
+    const float z = y.truck().position().z;
+    y.app.run(1.5);
+    EXPECT_LT(y.truck().position().z, z - 1);
+    EXPECT_LT(y.controller().speed(), 0);
+}
+
+TEST(Vehicle, AKinematicVehicleStandsStillUnderThrottleAndDrivesWhenReleased) {
+    Yard y;
+    y.body().setKinematic(true);
+    y.input().throttle = 1;
+    const Vec3 held = y.truck().position();
+    y.app.run(1.5);
+    EXPECT_EQ(y.truck().position(), held);
+
+    y.body().setKinematic(false);
+    y.app.run(1.5);
+    EXPECT_GT(y.truck().position().z, held.z + 2);
+}
+
+TEST(Vehicle, SteeringComesFromTheRunWideControlStyle) {
+    struct Case {
+        const char* name;
+        int style;
+        float steering;
+        float tilt;
+        int side;  // -1 toward -X, 0 straight on, 1 toward +X
+    };
+    const std::vector<Case> cases = {
+        {"touch buttons steer right", 0, 1, 0, 1},
+        {"touch buttons ignore tilt", 0, 0, 1, 0},
+        {"tilt steers right", 1, 0, 1, 1},
+        {"tilt ignores the steering input", 1, 1, -1, -1},
+        {"steering wheel steers left", 2, -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Yard y;
+        y.app.engine().controlStyle = c.style;
+        y.input().steering = c.steering;
+        y.input().tilt = c.tilt;
+        y.input().throttle = 1;
+        y.app.run(2);
+        const float x = y.truck().position().x;
+        if (c.side == 0)
+            EXPECT_NEAR(x, 0, 0.2f);
+        else
+            EXPECT_GT(x * static_cast<float>(c.side), 1.0f);
+    }
+}
+
+TEST(Vehicle, AVehicleWithoutARigidBodyIsAContentFault) {
+    rstest::TestApp app({[](rs::Scene& s) { s.addRoot("Cart").addComponent<rs::VehicleController>(); }});
+    app.load();
+    app.engine().input().throttle = 1;
+    app.run(0.2);
+    int faults = 0;
+    for (const auto& e : app.engine().trace().entries())
+        if (e.kind == "fault" && e.text.find("Cart") != std::string::npos &&
+            e.text.find("rigid body") != std::string::npos)
+            ++faults;
+    EXPECT_EQ(faults, 1);
+    EXPECT_EQ(app.scene().findPath("Cart")->position(), Vec3(0));
+}

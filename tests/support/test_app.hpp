@@ -2,13 +2,14 @@
 // or from JSON text, and helpers to play frames.
 #pragma once
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/class_value.hpp"
@@ -50,19 +51,20 @@ public:
     using Build = std::function<void(rs::Scene&)>;
 
     /// One scene per builder, named "Scene0", "Scene1", ... unless names are given.
-    explicit TestApp(std::vector<Build> builders, std::vector<std::string> names = {}) : builders_(std::move(builders)) {
+    explicit TestApp(std::vector<Build> builders, std::vector<std::string> names = {})
+        : builders_(std::move(builders)) {
         rs::ClassValues::resetAll();
         std::vector<rs::SceneEntry> entries;
         for (std::size_t i = 0; i < builders_.size(); ++i)
             entries.push_back({i < names.size() ? names[i] : "Scene" + std::to_string(i), ""});
-        engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{
-            entries,
-            [this](rs::Engine& e, const rs::SceneEntry& entry, int index) {
-                auto s = std::make_unique<rs::Scene>(e, entry.name, index);
-                builders_[static_cast<std::size_t>(index)](*s);
-                return s;
-            },
-            dir_.path() / "save", false});
+        engine_ = std::make_unique<rs::Engine>(
+            rs::Engine::Options{entries,
+                                [this](rs::Engine& e, const rs::SceneEntry& entry, int index) {
+                                    auto s = std::make_unique<rs::Scene>(e, entry.name, index);
+                                    builders_[static_cast<std::size_t>(index)](*s);
+                                    return s;
+                                },
+                                dir_.path() / "save", false});
     }
 
     /// An engine over a content folder written from JSON texts: {relative path, text}.
@@ -90,6 +92,13 @@ public:
         for (int i = 0; i < n; ++i) engine_->frame(step);
     }
     const TempDir& dir() const { return dir_; }
+    /// Texts of the trace entries of one kind ("console", "fault", "event", ...), in order.
+    std::vector<std::string> traced(const std::string& kind) const {
+        std::vector<std::string> out;
+        for (auto& e : engine_->trace().entries())
+            if (e.kind == kind) out.push_back(e.text);
+        return out;
+    }
 
 private:
     TestApp() { rs::ClassValues::resetAll(); }

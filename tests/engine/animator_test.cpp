@@ -1,0 +1,81 @@
+// Animation state machines: boolean parameters, the enabled switch, timed events and poses.
+#include <gtest/gtest.h>
+
+#include "engine/animation.hpp"
+#include "engine/script.hpp"
+#include "support/test_app.hpp"
+
+namespace {
+
+// Records the events that reached it.
+class AnEvents : public rs::Script {
+public:
+    std::vector<std::string> heard;
+    void Hit(std::string what) { heard.push_back(what); }
+    static void describe(rs::TypeBuilder<AnEvents>& t) { t.method("Hit", &AnEvents::Hit); }
+};
+RAILSITE_SCRIPT(AnEvents)
+
+class Animators : public ::testing::Test {
+protected:
+    Animators()
+        : app({[this](rs::Scene& s) {
+              auto& dumper = s.addRoot("Dumper");
+              listener = &dumper.addComponent<AnEvents>();
+              animator = &dumper.addComponent<rs::Animator>();
+              animator->parameters.push_back("dumperup");
+              const rs::Ref<rs::GameObject> self(&dumper);
+              // Listed out of order on purpose: events fire in time order.
+              animator->events.push_back({1.0f, rs::Binding{self, "AnEvents", "Hit", std::string("late")}});
+              animator->events.push_back({0.5f, rs::Binding{self, "AnEvents", "Hit", std::string("early")}});
+          }}) {
+        app.load();
+    }
+    rs::Animator* animator = nullptr;
+    AnEvents* listener = nullptr;
+    rstest::TestApp app;
+};
+
+TEST_F(Animators, BooleanParametersStartFalseAndHoldWhatIsSet) {
+    EXPECT_FALSE(animator->getBool("dumperup"));
+    EXPECT_EQ(animator->values().count("dumperup"), 1u);
+    animator->setBool("dumperup", true);
+    EXPECT_TRUE(animator->getBool("dumperup"));
+    animator->setBool("never declared", true);
+    EXPECT_TRUE(animator->getBool("never declared"));
+    EXPECT_FALSE(animator->getBool("unknown"));
+}
+
+TEST_F(Animators, TimedEventsCallTheirBindingsOnceInTimeOrder) {
+    app.run(0.4);
+    EXPECT_TRUE(listener->heard.empty());
+    app.run(0.2);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"early"}));
+    app.run(2);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"early", "late"}));
+}
+
+TEST_F(Animators, SwitchedOffItPlaysNoTimeAndFiresNoEvents) {
+    animator->setEnabled(false);
+    app.run(2);
+    EXPECT_EQ(animator->playTime(), 0.0);
+    EXPECT_TRUE(listener->heard.empty());
+    animator->setEnabled(true);
+    app.run(0.6);
+    EXPECT_EQ(listener->heard, (std::vector<std::string>{"early"}));
+}
+
+TEST_F(Animators, APoseTurnsTowardsItsRotationWhileItsParameterIsTrueAndBackAfter) {
+    animator->poses.push_back({"dumperup", {0, 0, 40}, 40});
+    app.frames(1);
+    animator->setBool("dumperup", true);
+    app.run(0.5);
+    EXPECT_NEAR(animator->gameObject().localEulerAngles().z, 20, 0.5);
+    app.run(1);
+    EXPECT_NEAR(animator->gameObject().localEulerAngles().z, 40, 1e-3);
+    animator->setBool("dumperup", false);
+    app.run(1.1);
+    EXPECT_NEAR(animator->gameObject().localEulerAngles().z, 0, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// One frame's order, physics ticks in fixed steps, and scaled time with time scale 0.
+#include <gtest/gtest.h>
+
+#include "engine/script.hpp"
+#include "support/test_app.hpp"
+
+namespace {
+
+std::vector<std::string> frLog;
+
+// Writes one entry per phase of the frame it takes part in.
+class FrPhases : public rs::Script {
+public:
+    bool loadInLateUpdate = false;
+    void fixedUpdate() override { frLog.push_back("physics tick"); }
+    void update() override {
+        frLog.push_back("update");
+        if (begun_) return;
+        begun_ = true;
+        startSequence(Loop());
+        invoke("Tick", 0);
+    }
+    void lateUpdate() override {
+        frLog.push_back("late update");
+        if (loadInLateUpdate) loadScene(1);
+    }
+    void onDisable() override { frLog.push_back("scene ends"); }
+    void Tick() {
+        frLog.push_back("delayed call");
+        invoke("Tick", 0);
+    }
+    rs::Sequence Loop() {
+        for (;;) {
+            co_await wait(0);
+            frLog.push_back("sequence");
+        }
+    }
+    static void describe(rs::TypeBuilder<FrPhases>& t) { t.method("Tick", &FrPhases::Tick); }
+
+private:
+    bool begun_ = false;
+};
+RAILSITE_SCRIPT(FrPhases)
+
+// Counts ticks and watches time; a wait and a delayed call of 0.1 s start at set-up.
+class FrClock : public rs::Script {
+public:
+    int updates = 0;
+    int physicsTicks = 0;
+    float lastDelta = -1;
+    bool waitEnded = false;
+    bool callRan = false;
+    void start() override {
+        startSequence(WaitATenth());
+        invoke("Mark", 0.1f);
+    }
+    void update() override {
+        ++updates;
+        lastDelta = deltaTime();
+    }
+    void fixedUpdate() override { ++physicsTicks; }
+    void Mark() { callRan = true; }
+    rs::Sequence WaitATenth() {
+        co_await wait(0.1f);
+        waitEnded = true;
+    }
+    static void describe(rs::TypeBuilder<FrClock>& t) { t.method("Mark", &FrClock::Mark); }
+};
+RAILSITE_SCRIPT(FrClock)
+
+// Tick hooks declared private, or inherited from a script base, are still called.
+class FrPrivateTicks : public rs::Script {
+public:
+    int ticks = 0;
+    static void describe(rs::TypeBuilder<FrPrivateTicks>&) {}
+
+private:
+    void update() override { ++ticks; }
+    void lateUpdate() override { ++ticks; }
+    void fixedUpdate() override { ++ticks; }
+};
+RAILSITE_SCRIPT(FrPrivateTicks)
+
+class FrInheritedTicks : public FrClock {
+public:
+    static void describe(rs::TypeBuilder<FrInheritedTicks>&) {}
+};
+RAILSITE_SCRIPT(FrInheritedTicks)
+
+TEST(FrameOrder, EveryTickHookAScriptHasIsCalledWhereverItIsDeclared) {
+    FrPrivateTicks* hidden = nullptr;
+    FrInheritedTicks* inherited = nullptr;
+    rstest::TestApp app({[&](rs::Scene& s) {
+        hidden = &s.addRoot("A").addComponent<FrPrivateTicks>();
+        inherited = &s.addRoot("B").addComponent<FrInheritedTicks>();
+    }});
+    app.load();
+    app.frames(2);
+    EXPECT_EQ(hidden->ticks, 6);
+    EXPECT_EQ(inherited->updates, 2);
+    EXPECT_EQ(inherited->physicsTicks, 2);
+}
+
+TEST(FrameOrder, PhysicsTicksThenUpdateThenDueWorkThenLateUpdateThenSceneLoad) {
+    frLog.clear();
+    FrPhases* phases = nullptr;
+    rstest::TestApp app({[&](rs::Scene& s) { phases = &s.addRoot("P").addComponent<FrPhases>(); },
+                         [](rs::Scene& s) { s.addRoot("Next"); }});
+    app.load(0);
+    app.frames(1);
+    frLog.clear();
+    app.frames(1);
+    EXPECT_EQ(frLog, (std::vector<std::string>{"physics tick", "update", "sequence", "delayed call", "late update"}));
+
+    frLog.clear();
+    phases->loadInLateUpdate = true;
+    app.frames(1);
+    EXPECT_EQ(frLog, (std::vector<std::string>{"physics tick", "update", "sequence", "delayed call", "late update",
+                                               "scene ends"}));
+    EXPECT_EQ(app.scene().name(), "Scene1");
+}
+
+struct TickCase {
+    float step;
+    int frames;
+    int ticks;
+};
+
+class PhysicsTicks : public ::testing::TestWithParam<TickCase> {};
+
+TEST_P(PhysicsTicks, AreFixedStepsOfScaledTime) {
+    const TickCase c = GetParam();
+    FrClock* clock = nullptr;
+    rstest::TestApp app({[&](rs::Scene& s) { clock = &s.addRoot("C").addComponent<FrClock>(); }});
+    app.load();
+    app.frames(c.frames, c.step);
+    EXPECT_EQ(clock->physicsTicks, c.ticks);
+    EXPECT_EQ(clock->updates, c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, PhysicsTicks,
+                         ::testing::Values(TickCase{0.02f, 10, 10}, TickCase{0.05f, 2, 5}, TickCase{0.01f, 10, 5},
+                                           TickCase{0.1f, 1, 5}, TickCase{1.0f / 60, 60, 50}));
+
+TEST(TimeScale, ZeroKeepsFrameTicksGoingWithZeroDeltaAndHoldsEverythingTimed) {
+    FrClock* clock = nullptr;
+    rstest::TestApp app({[&](rs::Scene& s) { clock = &s.addRoot("C").addComponent<FrClock>(); }});
+    app.load();
+    app.engine().setTimeScale(0);
+    app.frames(50);
+    EXPECT_EQ(clock->updates, 50);
+    EXPECT_EQ(clock->lastDelta, 0.0f);
+    EXPECT_FLOAT_EQ(app.engine().unscaledDeltaTime(), 0.02f);
+    EXPECT_EQ(clock->physicsTicks, 0);
+    EXPECT_FALSE(clock->waitEnded);
+    EXPECT_FALSE(clock->callRan);
+    EXPECT_EQ(app.engine().time(), 0.0);
+
+    app.engine().setTimeScale(1);
+    app.frames(5);
+    EXPECT_TRUE(clock->waitEnded);
+    EXPECT_TRUE(clock->callRan);
+    EXPECT_EQ(clock->physicsTicks, 5);
+}
+
+TEST(TimeScale, HalfSpeedHalvesDeltaPhysicsTicksAndWaits) {
+    FrClock* clock = nullptr;
+    rstest::TestApp app({[&](rs::Scene& s) { clock = &s.addRoot("C").addComponent<FrClock>(); }});
+    app.load();
+    app.engine().setTimeScale(0.5f);
+    app.frames(9);
+    EXPECT_FLOAT_EQ(clock->lastDelta, 0.01f);
+    EXPECT_FALSE(clock->waitEnded);
+    app.frames(1);
+    EXPECT_TRUE(clock->waitEnded);
+    EXPECT_TRUE(clock->callRan);
+    EXPECT_EQ(clock->physicsTicks, 5);
+}
+
+TEST(TimeScale, NegativeScaleAndBackwardFrameTimeDoNotRunTimeBackwards) {
+    FrClock* clock = nullptr;
+    rstest::TestApp app({[&](rs::Scene& s) { clock = &s.addRoot("C").addComponent<FrClock>(); }});
+    app.load();
+    app.engine().setTimeScale(-2);
+    EXPECT_EQ(app.engine().timeScale(), 0.0f);
+    app.engine().setTimeScale(1);
+    app.engine().frame(-0.5f);
+    EXPECT_EQ(app.engine().time(), 0.0);
+    EXPECT_EQ(clock->lastDelta, 0.0f);
+}
+
+}  // namespace

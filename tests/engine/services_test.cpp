@@ -1,0 +1,155 @@
+// Services: ad and analytics recording, the checked link opener, the debug console and quit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/script.hpp"
+#include "support/test_app.hpp"
+
+namespace {
+
+rstest::TestApp emptyApp() {
+    return rstest::TestApp({[](rs::Scene& s) { s.addRoot("Root"); }});
+}
+
+TEST(Ads, EveryRequestIsRecordedInOrder) {
+    rstest::TestApp app = emptyApp();
+    rs::Ads& ads = app.engine().ads();
+    ads.showTopLeftBanner();
+    ads.showTopRightBanner();
+    ads.hideTopLeftBanner();
+    ads.showInterstitial();
+    const std::vector<std::string> expected = {"show top-left banner", "show top-right banner", "hide top-left banner",
+                                               "show interstitial"};
+    EXPECT_EQ(ads.requests(), expected);
+    EXPECT_EQ(app.traced("ad"), expected);
+    EXPECT_FALSE(ads.topLeftShown());
+    EXPECT_TRUE(ads.topRightShown());
+}
+
+TEST(Analytics, EventsAreRecordedAndAppendedAsJsonLines) {
+    rstest::TestApp app = emptyApp();
+    app.load();
+    app.run(0.5);
+    app.engine().analytics().logEvent("User_ENTERED_GAMEPLAY");
+    app.engine().analytics().logEvent("Level_1_Complete");
+    EXPECT_EQ(app.engine().analytics().events(),
+              (std::vector<std::string>{"User_ENTERED_GAMEPLAY", "Level_1_Complete"}));
+    EXPECT_EQ(app.traced("event"), app.engine().analytics().events());
+
+    std::ifstream in(app.engine().saveDir() / "analytics.jsonl");
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "User_ENTERED_GAMEPLAY");
+    EXPECT_EQ(lines[1]["event"], "Level_1_Complete");
+    EXPECT_NEAR(lines[1]["time"].get<double>(), 0.5, 1e-4);
+}
+
+TEST(Analytics, WhenReadyFiresOnceOnTheFirstFrame) {
+    rstest::TestApp app = emptyApp();
+    app.load();
+    int early = 0, late = 0;
+    app.engine().analytics().whenReady([&] { ++early; });
+    EXPECT_FALSE(app.engine().analytics().ready());
+    EXPECT_EQ(early, 0);
+    app.frames(1);
+    EXPECT_EQ(early, 1);
+    app.engine().analytics().whenReady([&] { ++late; });
+    EXPECT_EQ(late, 1);  // already ready: at once
+    app.frames(3);
+    EXPECT_EQ(early, 1);
+    EXPECT_EQ(late, 1);
+}
+
+struct LinkCase {
+    const char* url;
+    bool accepted;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
+
+class LinkCheck : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LinkCheck, AcceptsOnlyPlainHttpAndHttpsLinks) {
+    EXPECT_EQ(rs::LinkOpener::acceptable(GetParam().url), GetParam().accepted) << GetParam().url;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkCheck,
+    ::testing::Values(LinkCase{"https://example.com", true}, LinkCase{"http://example.com/privacy.html", true},
+                      LinkCase{"https://play.google.com/store/apps/details?id=com.site.rail&hl=en", true},
+                      LinkCase{"https://example.com:8443/a%20b#top", true}, LinkCase{"https://[::1]/policy", true},
+                      LinkCase{"javascript:alert(1)", false}, LinkCase{"JAVASCRIPT:alert(1)", false},
+                      LinkCase{"file:///etc/passwd", false}, LinkCase{"ftp://example.com/x", false},
+                      LinkCase{"market://details?id=com.site.rail", false}, LinkCase{"example.com", false},
+                      LinkCase{"https://exa mple.com", false}, LinkCase{"https://example.com/a b", false},
+                      LinkCase{"https://example.com/\tx", false}, LinkCase{"https://example.com/\nx", false},
+                      LinkCase{"https://example.com/\"onload", false}, LinkCase{"https://example.com/'x'", false},
+                      LinkCase{"https://example.com/;reboot", false}, LinkCase{"https://example.com/$(reboot)", false},
+                      LinkCase{"https://example.com/`id`", false}, LinkCase{"https://example.com/|cat", false},
+                      LinkCase{"https://example.com/>out", false}, LinkCase{"https://example.com/\\x", false},
+                      LinkCase{"https://example.com/%zz", false}, LinkCase{"https://example.com/%4", false},
+                      LinkCase{"http://", false}, LinkCase{"https:///path", false}, LinkCase{"https://?q", false},
+                      LinkCase{"https://user@evil.example", false}, LinkCase{"https://-oProxyCommand=x", false},
+                      LinkCase{"-https://example.com", false}, LinkCase{" https://example.com", false},
+                      LinkCase{"", false}, LinkCase{"https://ex\xc3\xa4mple.com", false}));
+
+TEST(LinkOpener, RecordsOpenedAndRefusedLinks) {
+    rstest::TestApp app = emptyApp();
+    EXPECT_TRUE(app.engine().links().open("https://example.com/privacy"));
+    EXPECT_FALSE(app.engine().links().open("javascript:alert(1)"));
+    EXPECT_EQ(app.traced("url"),
+              (std::vector<std::string>{"https://example.com/privacy", "refused: javascript:alert(1)"}));
+}
+
+// The desktop's opener gets the link as its one argument, never through a shell: a stand-in
+// opener on PATH writes down how many arguments it got and the first.
+TEST(LinkOpener, PassesTheLinkAsOneArgumentWithoutAShell) {
+    rstest::TempDir bin;
+    const auto out = bin.path() / "args.txt";
+    const auto opener = bin.write("xdg-open",
+                                  "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$RAILSITE_TEST_ARGS.tmp\"\n"
+                                  "mv \"$RAILSITE_TEST_ARGS.tmp\" \"$RAILSITE_TEST_ARGS\"\n");
+    ::chmod(opener.c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.path().string() + ":" + oldPath).c_str(), 1);
+    ::setenv("RAILSITE_TEST_ARGS", out.c_str(), 1);
+    {
+        rstest::TestApp app = emptyApp();
+        app.engine().links().launch = true;
+        EXPECT_TRUE(app.engine().links().open("https://example.com/?a=1&b=2"));
+        // The opener runs on its own; give it a moment to write (no timing is asserted).
+        for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
+    ::unsetenv("RAILSITE_TEST_ARGS");
+    std::ifstream in(out);
+    std::string count, first;
+    std::getline(in, count);
+    std::getline(in, first);
+    EXPECT_EQ(count, "1");
+    EXPECT_EQ(first, "https://example.com/?a=1&b=2");
+}
+
+TEST(DebugConsole, LinesReachTheTrace) {
+    rstest::TestApp app = emptyApp();
+    app.engine().debugLog("Level Complete");
+    EXPECT_EQ(app.traced("console"), (std::vector<std::string>{"Level Complete"}));
+}
+
+TEST(Quit, IsRecordedAndReported) {
+    rstest::TestApp app = emptyApp();
+    EXPECT_FALSE(app.engine().quitRequested());
+    app.engine().quit();
+    EXPECT_TRUE(app.engine().quitRequested());
+    EXPECT_EQ(app.traced("quit").size(), 1u);
+}
+
+}  // namespace

@@ -1,11 +1,70 @@
-// Placeholder until the window lands.
+// `railsite` in a window: the player's game loop, and the screenshot run for tests and docs.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "app/play.hpp"
+#include "desktop/desktop_app.hpp"
 
 namespace railsite {
-int playInWindow(const PlayOptions&) {
-    std::cerr << "railsite: the window is not available yet\n";
-    return 1;
+
+namespace {
+
+using desktop::DesktopApp;
+
+// Longest frame the game is told about: after a stall (a dragged window, a breakpoint) play
+// goes on from where it was instead of racing through the missed time.
+constexpr float kLongestFrame = 0.1f;
+constexpr float kScreenshotFrame = 1.0f / 60.0f;
+
+int playForTheScreen(DesktopApp& app) {
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!app.closing()) {
+        app.handleEvents();
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float seconds = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(ticksPerSecond));
+        last = now;
+        app.frame(std::clamp(seconds, 0.0f, kLongestFrame));
+        app.present();
+    }
+    return 0;
 }
+
+// The same frames on every run: a fixed 1/60 s each, however long drawing takes.
+int playForAPicture(DesktopApp& app, const PlayOptions& options) {
+    const long frames = std::max(1L, std::lround(options.afterSeconds / kScreenshotFrame));
+    for (long i = 0; i < frames && !app.closing(); ++i) {
+        app.handleEvents();
+        app.frame(kScreenshotFrame);
+        if (i + 1 < frames) app.present();
+    }
+    const std::string problem = desktop::writePng(*options.screenshot, app.picture());
+    if (!problem.empty()) {
+        std::cerr << problem << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int playInWindow(const PlayOptions& options) {
+    if (options.scenario) {
+        std::cerr << "railsite: option '--scenario' is not available in the window yet; run the file with "
+                     "'railsite sim' instead\n";
+        return 2;
+    }
+    try {
+        DesktopApp app(options, options.screenshot ? DesktopApp::Mode::Screenshot : DesktopApp::Mode::Play);
+        app.start();
+        return options.screenshot ? playForAPicture(app, options) : playForTheScreen(app);
+    } catch (const desktop::StartupError& e) {
+        std::cerr << e.what() << "\n";
+        return e.status;
+    }
+}
+
 }  // namespace railsite

@@ -5,8 +5,8 @@ namespace rs {
 
 void Trace::add(std::string kind, std::string text) {
     TraceEntry e{clock ? clock() : 0.0, std::move(kind), std::move(text)};
-    entries_.push_back(e);
-    if (sink) sink(entries_.back());
+    if (sink) sink(e);
+    if (keep) entries_.push_back(std::move(e));
 }
 
 }  // namespace rs

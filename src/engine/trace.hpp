@@ -20,6 +20,9 @@ public:
     std::function<void(const TraceEntry&)> sink;
     /// Game time source for the stamps.
     std::function<double()> clock;
+    /// Keep entries for later reading (tests, scenarios). A long play session in the window
+    /// turns this off so the record does not grow for hours; the sink still sees everything.
+    bool keep = true;
 
     void add(std::string kind, std::string text);
     const std::vector<TraceEntry>& entries() const { return entries_; }

@@ -1,0 +1,313 @@
+// The window's life: opening SDL, GL ES 3 and ImGui, the engine over the content, events to
+// widgets and keys, and one frame of play, sound and drawing at a time.
+#include "desktop/desktop_app.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include <imgui.h>
+
+#include "core/game.hpp"
+#include "desktop/audio_device.hpp"
+#include "desktop/player_input.hpp"
+#include "desktop/renderer.hpp"
+#include "desktop/third_party/imgui_impl_opengl3.h"
+#include "desktop/widget_painter.hpp"
+
+namespace railsite::desktop {
+
+namespace {
+
+std::string sceneList(const rs::Engine& engine) {
+    std::string names;
+    for (const auto& s : engine.scenes()) names += (names.empty() ? "" : ", ") + s.name;
+    return names;
+}
+
+}  // namespace
+
+DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
+    settingsFile_ = options_.saveDir / "window.json";
+    WindowSettings settings;
+    if (mode_ == Mode::Play) {
+        std::string problem;
+        settings = loadWindowSettings(settingsFile_, problem);
+        if (!problem.empty()) std::cerr << problem << "\n";
+    }
+    if (options_.width) settings.width = *options_.width;
+    if (options_.height) settings.height = *options_.height;
+    if (options_.fullscreen) settings.fullscreen = true;
+    windowed_ = settings;
+
+    // The content first: a broken build list should not cost a window.
+    loader_ = std::make_unique<rs::ContentLoader>(options_.contentDir);
+    std::vector<rs::SceneEntry> scenes;
+    try {
+        scenes = loader_->buildList();
+    } catch (const rs::ContentError& e) {
+        throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
+    }
+
+    openWindow(settings);
+
+    engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
+    // Only the player's own window opens the browser; pictures and benchmarks record the link.
+    engine_->links().launch = mode_ == Mode::Play;
+    auto previous = engine_->onSceneLoaded;
+    engine_->onSceneLoaded = [this, previous](rs::Scene& scene) {
+        sceneChanged_ = true;
+        pointers_.releaseAll();
+        if (previous) previous(scene);
+    };
+}
+
+void DesktopApp::openWindow(const WindowSettings& settings) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw StartupError(std::string("railsite: cannot open a window: ") + SDL_GetError() +
+                           "\n(without a display, run with SDL_VIDEODRIVER=offscreen or under xvfb-run)");
+
+    // OpenGL ES 3.0, so the same drawing runs on phones.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("railsite", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                               settings.height, flags);
+    if (!window_) throw StartupError(std::string("railsite: cannot open a window: ") + SDL_GetError());
+    fullscreen_ = settings.fullscreen;
+
+    gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) throw StartupError(std::string("railsite: no OpenGL ES 3.0 context: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(window_, gl_);
+    if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
+        throw StartupError("railsite: the graphics driver offers no OpenGL ES 3.0 context");
+    // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.
+    if (mode_ == Mode::Play) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+
+    try {
+        renderer_ = std::make_unique<Renderer>();
+    } catch (const GraphicsError& e) {
+        throw StartupError(std::string("railsite: ") + e.what());
+    }
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    imgui_ = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of ImGui's own is saved
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    try {
+        painter_ = std::make_unique<WidgetPainter>();
+    } catch (const GraphicsError& e) {
+        throw StartupError(std::string("railsite: ") + e.what());
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
+        throw StartupError("railsite: the widget renderer does not start on this GL context");
+
+    audio_ = std::make_unique<AudioDevice>();
+}
+
+DesktopApp::~DesktopApp() {
+    // The engine's scene goes first: its hooks may still play sounds or touch widgets.
+    engine_.reset();
+    audio_.reset();
+    if (mode_ == Mode::Play && window_) {
+        const std::string problem = saveWindowSettings(settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_});
+        if (!problem.empty()) std::cerr << problem << "\n";
+    }
+    if (imgui_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+    }
+    painter_.reset();
+    renderer_.reset();
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void DesktopApp::start() {
+    if (options_.level) engine_->store().setInt(keys::kLevelNo, *options_.level);
+    try {
+        if (options_.startScene) engine_->loadSceneNow(*options_.startScene);
+        else engine_->loadSceneNow(0);
+    } catch (const rs::ContentError& e) {
+        const bool unknown = options_.startScene && engine_->sceneIndex(*options_.startScene) < 0;
+        if (unknown)
+            throw StartupError("railsite: option '--scene': no scene named '" + *options_.startScene +
+                                   "' in the build (the scenes are " + sceneList(*engine_) + ")",
+                               2);
+        throw StartupError("railsite: " + std::string(e.what()));
+    }
+}
+
+// --- events ---------------------------------------------------------------------------
+
+glm::vec2 DesktopApp::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return glm::vec2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
+}
+
+ScreenLayout DesktopApp::screen() const {
+    const glm::vec2 size = windowSize();
+    return ScreenLayout{size.x, size.y};
+}
+
+void DesktopApp::handleEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    if (mode_ == Mode::Play) updateKeys();
+}
+
+void DesktopApp::handleEvent(const SDL_Event& e) {
+    const bool player = mode_ == Mode::Play;
+    const ScreenLayout scr = screen();
+    switch (e.type) {
+        case SDL_QUIT: closeRequested_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+                windowed_.width = std::clamp(e.window.data1, WindowSettings::kMinSize, WindowSettings::kMaxSize);
+                windowed_.height = std::clamp(e.window.data2, WindowSettings::kMinSize, WindowSettings::kMaxSize);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                pointers_.releaseAll();  // a finger or button let go elsewhere never comes back as an event
+                fingerDown_ = false;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (player && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) toggleFullscreen();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive as fingers too; their copies as mouse events are left out.
+            if (player && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointers_.pointerDown(WidgetInput::kMouse, glm::vec2(e.button.x, e.button.y), view_.widgets, scr);
+            break;
+        case SDL_MOUSEMOTION:
+            if (player && e.motion.which != SDL_TOUCH_MOUSEID)
+                pointers_.pointerMove(WidgetInput::kMouse, glm::vec2(e.motion.x, e.motion.y), scr);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (player && e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                pointers_.pointerUp(WidgetInput::kMouse, glm::vec2(e.button.x, e.button.y), scr);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (!player) break;
+            const glm::vec2 at(e.tfinger.x * scr.width, e.tfinger.y * scr.height);
+            const auto id = static_cast<WidgetInput::PointerId>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                pointers_.pointerDown(id, at, view_.widgets, scr);
+                if (!fingerDown_) primaryFinger_ = id, fingerDown_ = true;
+            } else if (e.type == SDL_FINGERMOTION) {
+                pointers_.pointerMove(id, at, scr);
+            } else {
+                pointers_.pointerUp(id, at, scr);
+                if (fingerDown_ && id == primaryFinger_) fingerDown_ = false;
+            }
+            if (id == primaryFinger_) fingerAt_ = at;
+            break;
+        }
+        default: break;
+    }
+}
+
+void DesktopApp::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        std::cerr << "railsite: cannot switch fullscreen: " << SDL_GetError() << "\n";
+        fullscreen_ = !fullscreen_;
+    }
+}
+
+void DesktopApp::updateKeys() {
+    const Uint8* k = SDL_GetKeyboardState(nullptr);
+    Keys keys;
+    keys.forward = k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP];
+    keys.backward = k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN];
+    keys.left = k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT];
+    keys.right = k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT];
+    keys.brake = k[SDL_SCANCODE_SPACE];
+    keys.crouch = k[SDL_SCANCODE_C];
+    keys.back = k[SDL_SCANCODE_ESCAPE];
+    writeInput(keys, pointers_.stick(true), pointers_.stick(false), engine_->input());
+}
+
+// --- the frame ------------------------------------------------------------------------
+
+void DesktopApp::frame(float seconds) {
+    const float before = engine_->physicsBlend() * rs::Engine::kPhysicsStep;
+    sceneChanged_ = false;
+    engine_->frame(seconds);
+    int ticks = 0;
+    if (!sceneChanged_) {
+        const float after = engine_->physicsBlend() * rs::Engine::kPhysicsStep;
+        ticks = std::max(0, static_cast<int>(std::lround((before + engine_->deltaTime() - after) / rs::Engine::kPhysicsStep)));
+    } else {
+        smoother_.clear();
+    }
+    smoother_.beginFrame(ticks, engine_->physicsBlend());
+
+    int pixelsW = 0, pixelsH = 0;
+    SDL_GL_GetDrawableSize(window_, &pixelsW, &pixelsH);
+    pixelsW = std::max(pixelsW, 1);
+    pixelsH = std::max(pixelsH, 1);
+    const float aspect = static_cast<float>(pixelsW) / static_cast<float>(pixelsH);
+    if (rs::Scene* scene = engine_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
+    audio_->update(view_.sounds, engine_->audio());
+
+    renderer_->draw(view_, pixelsW, pixelsH);
+
+    const ScreenLayout scr = screen();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(scr.width, scr.height);
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(pixelsW) / scr.width, static_cast<float>(pixelsH) / scr.height);
+    io.DeltaTime = std::max(seconds, 1e-4f);
+    if (mode_ == Mode::Play) {
+        // ImGui sees the mouse, or the first finger down.
+        int mx = 0, my = 0;
+        const Uint32 buttons = SDL_GetMouseState(&mx, &my);
+        io.MousePos = fingerDown_ ? ImVec2(fingerAt_.x, fingerAt_.y) : ImVec2(static_cast<float>(mx), static_cast<float>(my));
+        io.MouseDown[0] = fingerDown_ || (buttons & SDL_BUTTON_LMASK);
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    painter_->draw(view_, scr, pointers_, loadingBars_, engine_->time(), engine_->loadPending());
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void DesktopApp::present() { SDL_GL_SwapWindow(window_); }
+
+bool DesktopApp::closing() const { return closeRequested_ || engine_->quitRequested(); }
+
+Picture DesktopApp::picture() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return readFramebuffer(w, h);
+}
+
+int DesktopApp::drawCalls() const { return renderer_->drawCalls(); }
+
+std::string DesktopApp::rendererName() const {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer ? renderer : "?") + ", " + (version ? version : "?");
+}
+
+}  // namespace railsite::desktop

@@ -1,0 +1,106 @@
+// The game in a window: the SDL window with its OpenGL ES 3 context, the engine over the
+// content, and each frame's input, play, sound and drawing. play.cpp and the render bench
+// drive it.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/play.hpp"
+#include "desktop/body_smoother.hpp"
+#include "desktop/frame_view.hpp"
+#include "desktop/screenshot.hpp"
+#include "desktop/widget_input.hpp"
+#include "desktop/window_settings.hpp"
+#include "engine/content.hpp"
+#include "engine/engine.hpp"
+
+namespace railsite::desktop {
+
+class AudioDevice;
+class Renderer;
+class WidgetPainter;
+
+/// The game cannot start: no window, no usable GL, unreadable content. The message is the one
+/// line to show; `status` the exit status to end with.
+class StartupError : public std::runtime_error {
+public:
+    StartupError(const std::string& message, int status = 1) : std::runtime_error(message), status(status) {}
+    int status;
+};
+
+class DesktopApp {
+public:
+    enum class Mode {
+        Play,        // the player's window: remembered size, keys and pointers, links open
+        Screenshot,  // a fixed run for a picture: no input, nothing remembered, links recorded only
+        Bench,       // like Screenshot, and no wait for the screen's refresh
+    };
+
+    /// Opens the window, GL, ImGui, sound and the engine; throws StartupError.
+    DesktopApp(const PlayOptions& options, Mode mode);
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    /// Stores the level to open, if any, and loads the first scene (the start scene, else
+    /// build index 0); throws StartupError for a scene that is not in the build.
+    void start();
+    /// Handles the window's events. In Play mode they also press widgets and set the keys.
+    void handleEvents();
+    /// Plays one engine frame of `seconds` of real time and draws it (not yet shown).
+    void frame(float seconds);
+    /// Shows what frame() drew.
+    void present();
+    /// The player closed the window, or the game quit.
+    bool closing() const;
+
+    /// What the last frame() drew.
+    Picture picture() const;
+    rs::Engine& engine() { return *engine_; }
+    const FrameView& view() const { return view_; }
+    int drawCalls() const;
+    /// The bench's upper bound: draw every mesh of the scene, shown or not.
+    void setDrawEverything(bool on) { drawEverything_ = on; }
+    /// What GL says it is ("llvmpipe ..." on Mesa's software renderer).
+    std::string rendererName() const;
+
+private:
+    void openWindow(const WindowSettings& settings);
+    void handleEvent(const SDL_Event& e);
+    void toggleFullscreen();
+    void updateKeys();
+    glm::vec2 windowSize() const;
+    ScreenLayout screen() const;
+
+    PlayOptions options_;
+    Mode mode_;
+    std::filesystem::path settingsFile_;
+    WindowSettings windowed_;  // what window.json keeps
+    bool fullscreen_ = false;
+    bool closeRequested_ = false;
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    bool imgui_ = false;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<rs::ContentLoader> loader_;
+    std::unique_ptr<rs::Engine> engine_;
+
+    FrameView view_;
+    BodySmoother smoother_;
+    WidgetInput pointers_;
+    LoadingBars loadingBars_;
+    bool sceneChanged_ = true;
+    bool drawEverything_ = false;
+    WidgetInput::PointerId primaryFinger_ = 0;
+    bool fingerDown_ = false;
+    glm::vec2 fingerAt_{0};
+};
+
+}  // namespace railsite::desktop

@@ -1,0 +1,184 @@
+// The walk over the scene that fills a FrameView, and the camera matrices.
+#include "desktop/frame_view.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <typeindex>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "desktop/body_smoother.hpp"
+#include "engine/physics.hpp"
+#include "engine/registry.hpp"
+
+namespace railsite::desktop {
+
+namespace {
+
+constexpr float kNear = 0.1f;
+constexpr float kFar = 2000.0f;
+
+template <class T>
+const rs::ComponentType* typeOf() {
+    return rs::Registry::get().find(std::type_index(typeid(T)));
+}
+
+glm::mat4 viewFromAxes(const glm::vec3& eye, const glm::vec3& right, const glm::vec3& up, const glm::vec3& fwd) {
+    // Rows: right, up and backward. With +X on the right of a +Z forward this is a mirror
+    // of the usual right-handed view, so front faces come out clockwise on the screen.
+    glm::mat4 v(1);
+    for (int i = 0; i < 3; ++i) {
+        v[i][0] = right[i];
+        v[i][1] = up[i];
+        v[i][2] = -fwd[i];
+    }
+    v[3][0] = -glm::dot(right, eye);
+    v[3][1] = -glm::dot(up, eye);
+    v[3][2] = glm::dot(fwd, eye);
+    return v;
+}
+
+glm::mat4 viewFromForward(const glm::vec3& eye, glm::vec3 fwd, const glm::vec3& upHint) {
+    fwd = glm::normalize(fwd);
+    glm::vec3 right = glm::cross(upHint, fwd);
+    if (glm::dot(right, right) < 1e-10f) right = glm::cross(glm::vec3(0, 0, 1), fwd);  // looking straight up or down
+    right = glm::normalize(right);
+    return viewFromAxes(eye, right, glm::cross(fwd, right), fwd);
+}
+
+}  // namespace
+
+FrameView::FrameView()
+    : meshType_(typeOf<rs::MeshRenderer>()),
+      cameraType_(typeOf<rs::Camera>()),
+      lightType_(typeOf<rs::Light>()),
+      bodyType_(typeOf<rs::RigidBody>()),
+      audioType_(typeOf<rs::AudioSource>()),
+      widgetTypes_{typeOf<rs::Text>(), typeOf<rs::Image>(), typeOf<rs::Button>(),
+                   typeOf<rs::HoldButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>()} {}
+
+glm::mat4 FrameView::viewFromPose(const glm::mat4& world) {
+    return viewFromForward(glm::vec3(world[3]), glm::vec3(world[2]), glm::vec3(world[1]));
+}
+
+glm::mat4 FrameView::viewLookingAt(const glm::vec3& eye, const glm::vec3& target) {
+    return viewFromForward(eye, target - eye, glm::vec3(0, 1, 0));
+}
+
+std::size_t FrameView::instanceCount() const {
+    std::size_t n = 0;
+    for (int k = 0; k < kMeshKinds; ++k) n += opaque[k].size() + translucent[k].size();
+    return n;
+}
+
+void FrameView::gather(const rs::Scene& scene, BodySmoother* smoother, float aspect, bool everyMesh) {
+    smoother_ = smoother;
+    everyMesh_ = everyMesh;
+    for (auto& list : opaque) list.clear();
+    for (auto& list : translucent) list.clear();
+    widgets.clear();
+    sounds.clear();
+    sun = Sun{};
+    sunFound_ = false;
+    bestCamera_ = nullptr;
+
+    for (const auto& root : scene.roots()) visit(*root, glm::mat4(1), glm::mat4(1), true);
+
+    std::stable_sort(widgets.begin(), widgets.end(),
+                     [](const rs::Widget* a, const rs::Widget* b) { return a->order < b->order; });
+
+    if (bestCamera_) {
+        view.camera = bestCamera_;
+        view.view = viewFromPose(bestCameraWorld_);
+        view.eye = glm::vec3(bestCameraWorld_[3]);
+        view.background = bestCamera_->background;
+        const float fov = std::clamp(bestCamera_->fieldOfView, 1.0f, 179.0f);
+        view.projection = glm::perspective(glm::radians(fov), aspect, kNear, kFar);
+    } else {
+        chooseDefaultView();
+        view.projection = glm::perspective(glm::radians(60.0f), aspect, kNear, kFar);
+    }
+}
+
+void FrameView::visit(const rs::GameObject& o, const glm::mat4& parentWorld, const glm::mat4& correction,
+                      bool shown) {
+    shown = shown && o.activeSelf();
+    if (!shown && !everyMesh_) return;
+    const glm::mat4 world = parentWorld * glm::translate(glm::mat4(1), o.localPosition()) *
+                            glm::mat4_cast(o.localRotation()) * glm::scale(glm::mat4(1), o.localScale());
+    glm::mat4 corr = correction;
+
+    const rs::MeshRenderer* mesh = nullptr;
+    for (const auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        const rs::ComponentType* t = &c->type();
+        if (t == meshType_) {
+            mesh = static_cast<const rs::MeshRenderer*>(c.get());
+        } else if (!shown) {
+            continue;
+        } else if (t == bodyType_) {
+            // A body physics moves is drawn between ticks; its own drawn pose replaces any
+            // parent's, since physics places it in the world directly.
+            if (smoother_ && !static_cast<const rs::RigidBody*>(c.get())->isKinematic)
+                corr = smoother_->correction(o, world);
+        } else if (t == cameraType_) {
+            auto* cam = static_cast<const rs::Camera*>(c.get());
+            if (!bestCamera_ || cam->depth > bestCamera_->depth) bestCamera_ = cam;
+        } else if (t == lightType_) {
+            if (!sunFound_) {
+                auto* light = static_cast<const rs::Light*>(c.get());
+                sun = Sun{light->direction, light->ambient};
+                sunFound_ = true;
+            }
+        } else if (t == audioType_) {
+            auto* source = static_cast<rs::AudioSource*>(c.get());
+            if (source->isPlaying()) sounds.push_back(source);
+        } else if (std::find(widgetTypes_.begin(), widgetTypes_.end(), t) != widgetTypes_.end()) {
+            widgets.push_back(static_cast<rs::Widget*>(c.get()));
+        }
+    }
+    const glm::mat4 drawn = corr * world;
+    if (bestCamera_ && &bestCamera_->gameObject() == &o) bestCameraWorld_ = drawn;
+
+    if (mesh) {
+        auto kind = meshKindFromName(mesh->mesh);
+        if (!kind) {
+            if (unknownMeshes_.insert(mesh->mesh).second)
+                std::cerr << "railsite: object '" << o.path() << "' names an unknown mesh '" << mesh->mesh
+                          << "'; it is drawn as a box\n";
+            kind = MeshKind::Box;
+        }
+        const rs::Color& c = mesh->material.color;
+        auto& list = c.a < 0.999f ? translucent : opaque;
+        list[static_cast<int>(*kind)].push_back(MeshInstance{drawn, glm::vec4(c.r, c.g, c.b, c.a)});
+    }
+
+    for (const auto& child : o.children()) visit(*child, world, corr, shown);
+}
+
+void FrameView::chooseDefaultView() {
+    view.camera = nullptr;
+    view.background = rs::Color{0.55f, 0.75f, 0.95f, 1};
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    bool any = false;
+    for (int k = 0; k < kMeshKinds; ++k)
+        for (const auto* list : {&opaque[k], &translucent[k]})
+            for (const MeshInstance& m : *list) {
+                const glm::vec3 p(m.model[3]);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+                any = true;
+            }
+    glm::vec3 centre(0);
+    float radius = 8;
+    if (any) {
+        centre = (lo + hi) * 0.5f;
+        radius = std::max(glm::length(hi - lo) * 0.5f, 4.0f);
+    }
+    // From behind and above, looking forward (+Z) at the middle of what there is.
+    view.eye = centre + glm::vec3(0, radius * 0.8f, -radius * 1.6f);
+    view.view = viewLookingAt(view.eye, centre);
+}
+
+}  // namespace railsite::desktop

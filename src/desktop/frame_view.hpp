@@ -1,0 +1,89 @@
+// What one frame shows, gathered in a single walk over the loaded scene: the mesh instances
+// by kind, the camera that renders, the sun, the widgets in drawing order and the sounds
+// that play. Only objects shown in the scene count; switched-off components count for nothing.
+#pragma once
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "desktop/meshes.hpp"
+#include "engine/audio.hpp"
+#include "engine/rendering.hpp"
+#include "engine/scene.hpp"
+#include "engine/ui.hpp"
+
+namespace railsite::desktop {
+
+class BodySmoother;
+
+/// One drawn copy of a mesh, laid out as the renderer's instance buffer wants it.
+struct MeshInstance {
+    glm::mat4 model;
+    glm::vec4 color;
+};
+
+/// Where the frame is seen from. The world is drawn as its scripts expect: looking along an
+/// object's forward (+Z) with +Y up, +X is on the right.
+struct ViewPoint {
+    glm::mat4 view{1};
+    glm::mat4 projection{1};
+    glm::vec3 eye{0};
+    rs::Color background{0.55f, 0.75f, 0.95f, 1};
+    /// The scene's camera that renders, or null for the default view.
+    const rs::Camera* camera = nullptr;
+};
+
+/// The flat-shading light.
+struct Sun {
+    glm::vec3 direction{-0.4f, -1.0f, -0.3f};
+    float ambient = 0.35f;
+};
+
+class FrameView {
+public:
+    FrameView();
+
+    /// Walks the scene. `smoother` (may be null) places moving bodies between physics ticks;
+    /// `aspect` is the drawing area's width over its height. `everyMesh` also draws the
+    /// meshes of hidden objects (the bench's upper bound); nothing else of them counts.
+    void gather(const rs::Scene& scene, BodySmoother* smoother, float aspect, bool everyMesh = false);
+
+    /// Opaque instances by mesh kind, then the see-through ones (colour alpha below 1).
+    std::array<std::vector<MeshInstance>, kMeshKinds> opaque, translucent;
+    /// Shown, switched-on widgets, lowest `order` first (tree order among equals).
+    std::vector<rs::Widget*> widgets;
+    /// Shown, switched-on audio sources that are playing.
+    std::vector<rs::AudioSource*> sounds;
+    ViewPoint view;
+    Sun sun;
+
+    std::size_t instanceCount() const;
+
+    /// Camera matrices from a world pose: +X right, +Y up, +Z forward.
+    static glm::mat4 viewFromPose(const glm::mat4& world);
+    /// Camera matrices for an eye looking at a point, +Y up.
+    static glm::mat4 viewLookingAt(const glm::vec3& eye, const glm::vec3& target);
+
+private:
+    void visit(const rs::GameObject& o, const glm::mat4& parentWorld, const glm::mat4& correction, bool shown);
+    void chooseDefaultView();
+
+    BodySmoother* smoother_ = nullptr;
+    bool everyMesh_ = false;
+    const rs::ComponentType* meshType_;
+    const rs::ComponentType* cameraType_;
+    const rs::ComponentType* lightType_;
+    const rs::ComponentType* bodyType_;
+    const rs::ComponentType* audioType_;
+    std::array<const rs::ComponentType*, 6> widgetTypes_;
+    const rs::Camera* bestCamera_ = nullptr;
+    glm::mat4 bestCameraWorld_{1};
+    bool sunFound_ = false;
+    std::set<std::string> unknownMeshes_;  // each reported once
+};
+
+}  // namespace railsite::desktop

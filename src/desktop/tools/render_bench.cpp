@@ -1,0 +1,176 @@
+// railsite_render_bench: how fast the window draws the shipped scenes. Reports the time to the
+// menu's first frame, the median and 95th-percentile frame time of every scene (and of the
+// gameplay scene with every level's meshes at once, an upper bound), and the peak memory.
+// Runs headless at 1280×720 on Mesa's software renderer with two threads unless told otherwise.
+#include <epoxy/gl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli.hpp"
+#include "desktop/desktop_app.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using railsite::desktop::DesktopApp;
+
+const char* kUsage =
+    "Usage: railsite_render_bench [--content DIR] [--frames N] [--width W] [--height H]\n"
+    "Frame times of the shipped scenes, the time to the menu's first frame and the peak memory.\n"
+    "Unless set, SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy and LP_NUM_THREADS=2.\n";
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmUp = 30;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Timing {
+    int frames = 0;
+    double median = 0, p95 = 0;
+    std::size_t meshes = 0;
+    int draws = 0;
+};
+
+// One frame as the player gets it: events, play, drawing finished, shown.
+Clock::duration timedFrame(DesktopApp& app) {
+    const auto t = Clock::now();
+    app.handleEvents();
+    app.frame(kFrame);
+    glFinish();
+    app.present();
+    return Clock::now() - t;
+}
+
+// Plays the scene that is loaded and times up to `frames` frames of it; stops early if the
+// scene moves on by itself (the splash does after 3 s).
+Timing measure(DesktopApp& app, int frames) {
+    const rs::Scene* scene = app.engine().scene();
+    for (int i = 0; i < kWarmUp; ++i) timedFrame(app);
+    std::vector<double> times;
+    Timing t;
+    for (int i = 0; i < frames && app.engine().scene() == scene && !app.closing(); ++i) {
+        times.push_back(ms(timedFrame(app)));
+        t.meshes = std::max(t.meshes, app.view().instanceCount());
+        t.draws = std::max(t.draws, app.drawCalls());
+    }
+    t.frames = static_cast<int>(times.size());
+    if (times.empty()) return t;
+    std::sort(times.begin(), times.end());
+    t.median = times[times.size() / 2];
+    t.p95 = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    return t;
+}
+
+void row(const std::string& name, const Timing& t) {
+    std::printf("%-34s %6d %9.2f %8.2f %8.0f %7zu %6d\n", name.c_str(), t.frames, t.median, t.p95,
+                t.median > 0 ? 1000.0 / t.median : 0.0, t.meshes, t.draws);
+}
+
+bool number(const char* s, int& out) {
+    const std::string v = s;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return ec == std::errc() && p == v.data() + v.size() && out > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto started = Clock::now();
+    std::optional<std::string> content;
+    int frames = 300, width = 1280, height = 720;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--content" && hasValue) {
+            content = argv[++i];
+        } else if (a == "--frames" && hasValue && number(argv[i + 1], frames)) {
+            ++i;
+        } else if (a == "--width" && hasValue && number(argv[i + 1], width)) {
+            ++i;
+        } else if (a == "--height" && hasValue && number(argv[i + 1], height)) {
+            ++i;
+        } else {
+            std::cerr << "railsite_render_bench: bad argument '" << a << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+
+    const auto saveDir = std::filesystem::temp_directory_path() / ("railsite-bench-" + std::to_string(::getpid()));
+    railsite::PlayOptions options;
+    options.contentDir = railsite::findContentDir(content);
+    options.saveDir = saveDir;
+    options.width = width;
+    options.height = height;
+    // Straight to the menu (or the first scene of other content), as fast as it can be shown.
+    try {
+        for (const auto& scene : rs::ContentLoader(options.contentDir).buildList())
+            if (scene.name == "MainMenu") options.startScene = scene.name;
+    } catch (const rs::ContentError&) {
+        // DesktopApp names the fault.
+    }
+
+    int status = 0;
+    try {
+        DesktopApp app(options, DesktopApp::Mode::Bench);
+        app.start();
+        app.frame(kFrame);
+        glFinish();
+        app.present();
+        const double firstFrame = ms(Clock::now() - started);
+
+        std::printf("railsite render bench: %dx%d, %s, LP_NUM_THREADS=%s\n", width, height, app.rendererName().c_str(),
+                    std::getenv("LP_NUM_THREADS"));
+        std::printf("time to the first frame of %s: %.0f ms (program start to a finished frame)\n\n",
+                    app.engine().scene()->name().c_str(), firstFrame);
+        std::printf("%-34s %6s %9s %8s %8s %7s %6s\n", "scene", "frames", "median ms", "p95 ms", "fps", "meshes",
+                    "draws");
+
+        double heaviest = 0;
+        std::string heaviestName;
+        const auto& scenes = app.engine().scenes();
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            app.engine().loadSceneNow(static_cast<int>(i));
+            const Timing t = measure(app, frames);
+            row(scenes[i].name, t);
+            if (t.median > heaviest) heaviest = t.median, heaviestName = scenes[i].name;
+        }
+        // Every level's objects drawn at once: more than any one level ever shows.
+        const int gameplay = app.engine().sceneIndex("GamePlay");
+        if (gameplay >= 0) {
+            app.engine().loadSceneNow(gameplay);
+            app.setDrawEverything(true);
+            row("GamePlay, every level's meshes", measure(app, frames));
+            app.setDrawEverything(false);
+        }
+
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("\nheaviest scene as played: %s, median %.2f ms a frame (%.0f frames a second)\n",
+                    heaviestName.c_str(), heaviest, heaviest > 0 ? 1000.0 / heaviest : 0.0);
+        std::printf("peak memory (ru_maxrss): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    } catch (const railsite::desktop::StartupError& e) {
+        std::cerr << e.what() << "\n";
+        status = e.status;
+    } catch (const rs::ContentError& e) {
+        std::cerr << "railsite_render_bench: " << e.what() << "\n";
+        status = 1;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(saveDir, ec);
+    return status;
+}

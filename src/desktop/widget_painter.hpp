@@ -1,0 +1,58 @@
+// Draws the scene's widgets with Dear ImGui's draw lists, over the 3D view: large, rounded,
+// touch-friendly shapes, labels in their own size and colour, images as coloured panels.
+// Plain panels skip ImGui's textured shader: a full-window panel through it costs a software
+// renderer more than the whole 3D view, so they are drawn by a callback in their place in the
+// drawing order with a flat-colour shader. Needs a current GL context.
+#pragma once
+
+#include <vector>
+
+#include "desktop/frame_view.hpp"
+#include "desktop/widget_input.hpp"
+
+struct ImFont;
+struct ImDrawList;
+struct ImDrawCmd;
+
+namespace railsite::desktop {
+
+class WidgetPainter {
+public:
+    /// Adds the fonts to ImGui's atlas; call once after ImGui::CreateContext, before the
+    /// renderer backend builds its font texture.
+    WidgetPainter();
+    ~WidgetPainter();
+    WidgetPainter(const WidgetPainter&) = delete;
+    WidgetPainter& operator=(const WidgetPainter&) = delete;
+
+    /// Draws `frame.widgets` in their order into ImGui's background draw list. Call between
+    /// ImGui::NewFrame and ImGui::Render.
+    void draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input, LoadingBars& bars,
+              double gameTime, bool loadPending);
+
+private:
+    struct Panel {
+        Rect rect;
+        unsigned color;
+    };
+    struct Line {
+        const char* begin;
+        const char* end;
+        float width;
+    };
+    ImFont* fontFor(float pixels) const;
+    void text(ImDrawList& dl, const char* s, const Rect& r, float pixels, unsigned color, const char* alignment);
+    void label(ImDrawList& dl, const char* s, const Rect& r, unsigned color, float maxPixels);
+    void panel(ImDrawList& dl, const Rect& r, unsigned color);
+    static void drawPanel(const ImDrawList* list, const ImDrawCmd* cmd);
+
+    ImFont* small_ = nullptr;
+    ImFont* large_ = nullptr;
+    std::vector<Line> lines_;    // reused from label to label
+    std::vector<Panel> panels_;  // this frame's, until ImGui has rendered them
+    glm::vec2 display_{1, 1};
+    unsigned program_ = 0, vao_ = 0, corners_ = 0;
+    int rectUniform_ = -1, colorUniform_ = -1;
+};
+
+}  // namespace railsite::desktop

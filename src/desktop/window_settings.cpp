@@ -1,0 +1,85 @@
+// Reading and writing window.json defensively: nothing in it can stop the game from starting.
+#include "desktop/window_settings.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace railsite::desktop {
+
+namespace {
+
+// Reads one size key; false (with `why` set) when it is there but unusable.
+bool readSize(const nlohmann::json& j, const char* key, int& out, std::string& why) {
+    if (!j.contains(key)) return true;
+    const auto& v = j[key];
+    if (!v.is_number_integer() || v.get<long long>() < WindowSettings::kMinSize ||
+        v.get<long long>() > WindowSettings::kMaxSize) {
+        why = std::string("'") + key + "' must be a whole number of pixels from " +
+              std::to_string(WindowSettings::kMinSize) + " to " + std::to_string(WindowSettings::kMaxSize);
+        return false;
+    }
+    out = v.get<int>();
+    return true;
+}
+
+}  // namespace
+
+WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string& problem) {
+    problem.clear();
+    WindowSettings defaults;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return defaults;
+
+    auto damaged = [&](const std::string& why) {
+        problem = "railsite: " + file.string() + ": " + why + "; using the default window (" +
+                  std::to_string(defaults.width) + "x" + std::to_string(defaults.height) + ", windowed)";
+        return defaults;
+    };
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return damaged("cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        return damaged("is not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    }
+    if (!j.is_object()) return damaged("must hold a JSON object");
+
+    WindowSettings s;
+    std::string why;
+    if (!readSize(j, "width", s.width, why) || !readSize(j, "height", s.height, why)) return damaged(why);
+    if (j.contains("fullscreen")) {
+        if (!j["fullscreen"].is_boolean()) return damaged("'fullscreen' must be true or false");
+        s.fullscreen = j["fullscreen"].get<bool>();
+    }
+    return s;
+}
+
+std::string saveWindowSettings(const std::filesystem::path& file, const WindowSettings& s) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const auto temp = file.string() + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << nlohmann::json{{"width", s.width}, {"height", s.height}, {"fullscreen", s.fullscreen}}.dump(2) << "\n";
+        out.flush();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            return "railsite: cannot write " + temp;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        std::filesystem::remove(temp, ec);
+        return "railsite: cannot replace " + file.string() + ": " + why;
+    }
+    return "";
+}
+
+}  // namespace railsite::desktop

@@ -1,0 +1,30 @@
+// The window's remembered size and fullscreen flag, kept in window.json in the save folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace railsite::desktop {
+
+struct WindowSettings {
+    /// Size of the window when it is not fullscreen, in screen pixels.
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+
+    /// Smallest and largest size the file (and the command line) may ask for.
+    static constexpr int kMinSize = 64;
+    static constexpr int kMaxSize = 16384;
+
+    bool operator==(const WindowSettings&) const = default;
+};
+
+/// Reads the settings. A missing file gives the defaults quietly; a damaged one gives the
+/// defaults and sets `problem` to one line naming the file and what is wrong with it.
+WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string& problem);
+
+/// Writes the settings through a temporary file renamed into place, so a crash never leaves
+/// half a file. Returns "" or a message naming the file.
+std::string saveWindowSettings(const std::filesystem::path& file, const WindowSettings& settings);
+
+}  // namespace railsite::desktop

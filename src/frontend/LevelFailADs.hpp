@@ -1,0 +1,14 @@
+// Ad placement kept on its panel; it requests no ads, shown or hidden.
+#pragma once
+
+#include "engine/registry.hpp"
+#include "engine/script.hpp"
+
+namespace railsite {
+
+class LevelFailADs : public rs::Script {
+public:
+    static void describe(rs::TypeBuilder<LevelFailADs>& t);
+};
+
+}  // namespace railsite

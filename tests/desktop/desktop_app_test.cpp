@@ -1,0 +1,96 @@
+// The window in this process: the mouse and fingers press the widgets, touches are not
+// counted twice, and the window's size and fullscreen flag are remembered.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/desktop_app.hpp"
+#include "engine/game_object.hpp"
+#include "support/test_app.hpp"
+
+using railsite::desktop::DesktopApp;
+
+namespace {
+
+struct Window {
+    rstest::TempDir dir;
+    std::unique_ptr<DesktopApp> app;
+
+    Window() {
+        railsite::PlayOptions options;
+        options.contentDir = RAILSITE_DESKTOP_TEST_DATA "/content";
+        options.saveDir = dir.path();
+        options.width = 1280;
+        options.height = 720;
+        app = std::make_unique<DesktopApp>(options, DesktopApp::Mode::Play);
+        app->start();
+        app->frame(1.0f / 60);  // draws the widgets once, as the player would see them first
+    }
+    bool shown(const char* path) { return app->engine().scene()->findPath(path)->activeSelf(); }
+
+    static void mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void finger(Uint32 type, float x, float y, SDL_FingerID id) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x / 1280;
+        e.tfinger.y = y / 720;
+        SDL_PushEvent(&e);
+    }
+};
+
+}  // namespace
+
+TEST(DesktopApp, AMouseClickPressesAButton) {
+    Window w;
+    ASSERT_FALSE(w.shown("Canvas/Loading"));
+    Window::mouse(SDL_MOUSEBUTTONDOWN, 640, 302);
+    Window::mouse(SDL_MOUSEBUTTONUP, 640, 302);
+    w.app->handleEvents();
+    EXPECT_TRUE(w.shown("Canvas/Loading"));
+}
+
+TEST(DesktopApp, AFingerHoldsAHoldButtonAndItsMouseCopyIsLeftOut) {
+    Window w;
+    Window::finger(SDL_FINGERDOWN, 1150, 610, 3);
+    w.app->handleEvents();
+    EXPECT_TRUE(w.shown("Canvas/HoldLamp"));
+    Window::finger(SDL_FINGERUP, 1150, 610, 3);
+    w.app->handleEvents();
+    EXPECT_FALSE(w.shown("Canvas/HoldLamp"));
+
+    // SDL also reports a touch as a mouse click; counting it again would press twice.
+    Window::mouse(SDL_MOUSEBUTTONDOWN, 640, 302, SDL_TOUCH_MOUSEID);
+    Window::mouse(SDL_MOUSEBUTTONUP, 640, 302, SDL_TOUCH_MOUSEID);
+    w.app->handleEvents();
+    EXPECT_FALSE(w.shown("Canvas/Loading"));
+}
+
+TEST(DesktopApp, RemembersTheWindowedSizeAndFullscreen) {
+    Window w;
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_F11;
+    SDL_PushEvent(&e);
+    w.app->handleEvents();
+    w.app->frame(1.0f / 60);
+    w.app.reset();  // the window closes
+
+    std::ifstream in(w.dir.path() / "window.json");
+    const auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["width"], 1280) << "the size before going fullscreen";
+    EXPECT_EQ(j["height"], 720);
+    EXPECT_EQ(j["fullscreen"], true);
+}

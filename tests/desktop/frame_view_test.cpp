@@ -1,0 +1,179 @@
+// What a frame draws: only shown objects with switched-on renderers, each in its own colour,
+// seen through the right camera, with widgets in order and the sounds that play.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "desktop/body_smoother.hpp"
+#include "desktop/frame_view.hpp"
+#include "engine/game_object.hpp"
+#include "support/test_app.hpp"
+
+using railsite::desktop::FrameView;
+using railsite::desktop::MeshInstance;
+using railsite::desktop::MeshKind;
+
+namespace {
+
+std::unique_ptr<rstest::TestApp> sceneOf(const std::string& objects, const std::string& materials = "{}") {
+    auto app = rstest::TestApp::fromContent({
+        {"scenes.json", R"({ "scenes": [ { "name": "S", "file": "s.json" } ] })"},
+        {"s.json", R"({ "materials": )" + materials + R"(, "objects": [ )" + objects + " ] }"},
+    });
+    app->load();
+    return app;
+}
+
+std::vector<MeshInstance> all(const FrameView& v) {
+    std::vector<MeshInstance> out;
+    for (int k = 0; k < railsite::desktop::kMeshKinds; ++k) {
+        out.insert(out.end(), v.opaque[k].begin(), v.opaque[k].end());
+        out.insert(out.end(), v.translucent[k].begin(), v.translucent[k].end());
+    }
+    return out;
+}
+
+// Where a world point lands on the screen, in normalised device coordinates.
+glm::vec3 ndc(const FrameView& v, const glm::vec3& p) {
+    const glm::vec4 clip = v.view.projection * v.view.view * glm::vec4(p, 1);
+    return glm::vec3(clip) / clip.w;
+}
+
+const char* kBox = R"({ "type": "MeshRenderer", "mesh": "box", "material": "red" })";
+
+}  // namespace
+
+TEST(FrameView, DrawsOnlyShownObjectsWithSwitchedOnRenderers) {
+    auto app = sceneOf(std::string(R"(
+        { "name": "Shown", "components": [ )") + kBox + R"( ] },
+        { "name": "Hidden", "active": false, "components": [ )" + kBox + R"( ] },
+        { "name": "Parent", "active": false, "children": [ { "name": "Child", "components": [ )" + kBox + R"( ] } ] },
+        { "name": "Off", "components": [ { "type": "MeshRenderer", "enabled": false, "mesh": "box" } ] })",
+                       R"({ "red": [1, 0, 0] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 16.0f / 9);
+    ASSERT_EQ(v.instanceCount(), 1u);
+
+    // Switching renderers and objects is seen on the next frame.
+    app->scene().findPath("Off")->getComponent<rs::MeshRenderer>()->setEnabled(true);
+    app->scene().findPath("Parent")->setActive(true);
+    app->scene().findPath("Shown")->setActive(false);
+    v.gather(app->scene(), nullptr, 16.0f / 9);
+    EXPECT_EQ(v.instanceCount(), 2u);
+
+    // The bench's upper bound draws hidden meshes too, but never switched-off renderers.
+    app->scene().findPath("Off")->getComponent<rs::MeshRenderer>()->setEnabled(false);
+    v.gather(app->scene(), nullptr, 16.0f / 9, true);
+    EXPECT_EQ(v.instanceCount(), 3u);
+}
+
+TEST(FrameView, EachObjectKeepsItsOwnColourAndMesh) {
+    auto app = sceneOf(R"(
+        { "name": "A", "position": [1, 2, 3], "components": [ { "type": "MeshRenderer", "mesh": "sphere", "material": "grey" } ] },
+        { "name": "B", "components": [ { "type": "MeshRenderer", "mesh": "sphere", "material": "grey" } ] },
+        { "name": "C", "components": [ { "type": "MeshRenderer", "mesh": "plane", "material": "glass" } ] },
+        { "name": "D", "components": [ { "type": "MeshRenderer", "mesh": "teapot" } ] })",
+                       R"({ "grey": [0.5, 0.5, 0.5], "glass": [0.2, 0.4, 1, 0.5] })");
+    app->scene().findPath("A")->getComponent<rs::MeshRenderer>()->setColor(rs::Color{0, 1, 0, 1});
+    FrameView v;
+    v.gather(app->scene(), nullptr, 1);
+
+    const auto& spheres = v.opaque[static_cast<int>(MeshKind::Sphere)];
+    ASSERT_EQ(spheres.size(), 2u);
+    EXPECT_EQ(spheres[0].color, glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(glm::vec3(spheres[0].model[3]), glm::vec3(1, 2, 3));
+    EXPECT_EQ(spheres[1].color, glm::vec4(0.5f, 0.5f, 0.5f, 1));
+    // See-through colours are drawn in their own pass; an unknown mesh is drawn as a box.
+    EXPECT_EQ(v.translucent[static_cast<int>(MeshKind::Plane)].size(), 1u);
+    EXPECT_EQ(v.opaque[static_cast<int>(MeshKind::Box)].size(), 1u);
+}
+
+TEST(FrameView, ChildrenFollowTheirParentsTransform) {
+    auto app = sceneOf(std::string(R"(
+        { "name": "Crane", "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+          "children": [ { "name": "Hook", "position": [0, 1, 1], "components": [ )") + kBox + R"( ] } ] })",
+                       R"({ "red": [1, 0, 0] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 1);
+    const auto drawn = all(v);
+    ASSERT_EQ(drawn.size(), 1u);
+    const glm::mat4 expected = app->scene().findPath("Crane/Hook")->worldMatrix();
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(drawn[0].model[c][r], expected[c][r], 1e-5f);
+}
+
+TEST(FrameView, TheShownSwitchedOnCameraWithTheHighestDepthRenders) {
+    auto app = sceneOf(R"(
+        { "name": "Low", "components": [ { "type": "Camera", "depth": 1, "background": [1, 0, 0] } ] },
+        { "name": "High", "components": [ { "type": "Camera", "depth": 5, "background": [0, 1, 0] } ] },
+        { "name": "HiddenTop", "active": false, "components": [ { "type": "Camera", "depth": 9 } ] },
+        { "name": "OffTop", "components": [ { "type": "Camera", "enabled": false, "depth": 9 } ] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 1);
+    ASSERT_NE(v.view.camera, nullptr);
+    EXPECT_EQ(v.view.camera->gameObject().name(), "High");
+    EXPECT_EQ(v.view.background, (rs::Color{0, 1, 0, 1}));
+
+    app->scene().findPath("High")->setActive(false);
+    v.gather(app->scene(), nullptr, 1);
+    EXPECT_EQ(v.view.camera->gameObject().name(), "Low");
+}
+
+TEST(FrameView, ACameraSeesItsForwardWithPlusXOnTheRight) {
+    // Turned a quarter to the right, the camera looks along +X; +Z is then on its left.
+    auto app = sceneOf(R"({ "name": "Cam", "position": [0, 0, 0], "rotation": [0, 90, 0],
+                           "components": [ { "type": "Camera", "fieldOfView": 60 } ] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 1);
+    const glm::vec3 ahead = ndc(v, {10, 0, 0});
+    EXPECT_NEAR(ahead.x, 0, 1e-5f);
+    EXPECT_NEAR(ahead.y, 0, 1e-5f);
+    EXPECT_LT(ndc(v, {10, 0, 3}).x, 0) << "+Z is on the left when looking along +X";
+    EXPECT_GT(ndc(v, {10, 3, 0}).y, 0) << "+Y is up";
+
+    // Unturned, +X is on the right.
+    app->scene().findPath("Cam")->setLocalEulerAngles({0, 0, 0});
+    v.gather(app->scene(), nullptr, 1);
+    EXPECT_GT(ndc(v, {3, 0, 10}).x, 0);
+    EXPECT_LT((v.view.projection * v.view.view * glm::vec4(0, 0, -10, 1)).w, 0) << "-Z is behind the camera";
+}
+
+TEST(FrameView, WithoutACameraTheDefaultViewShowsTheScene) {
+    auto app = sceneOf(std::string(R"(
+        { "name": "Far", "position": [200, 0, 300], "components": [ )") + kBox + R"( ] },
+        { "name": "Near", "position": [190, 5, 320], "components": [ )" + kBox + R"( ] })",
+                       R"({ "red": [1, 0, 0] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 16.0f / 9);
+    EXPECT_EQ(v.view.camera, nullptr);
+    for (const char* name : {"Far", "Near"}) {
+        const glm::vec3 p = ndc(v, app->scene().findPath(name)->position());
+        EXPECT_LT(glm::abs(p.x), 1) << name;
+        EXPECT_LT(glm::abs(p.y), 1) << name;
+        EXPECT_LT(glm::abs(p.z), 1) << name;
+    }
+}
+
+TEST(FrameView, WidgetsComeInDrawingOrderAndSoundsOnlyWhilePlaying) {
+    auto app = sceneOf(R"(
+        { "name": "Top", "components": [ { "type": "Image", "order": 5 } ] },
+        { "name": "Bottom", "components": [ { "type": "Text", "order": -1 } ] },
+        { "name": "MiddleA", "components": [ { "type": "Button", "order": 2 } ] },
+        { "name": "MiddleB", "components": [ { "type": "Slider", "order": 2 } ] },
+        { "name": "HiddenWidget", "active": false, "components": [ { "type": "Joystick", "order": 0 } ] },
+        { "name": "Horn", "components": [ { "type": "AudioSource", "clip": "horn" } ] },
+        { "name": "Waiting", "components": [ { "type": "AudioSource", "clip": "beep", "playOnEnable": false } ] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 1);
+    std::vector<std::string> names;
+    for (auto* w : v.widgets) names.push_back(w->gameObject().name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Bottom", "MiddleA", "MiddleB", "Top"}));
+    ASSERT_EQ(v.sounds.size(), 1u);
+    EXPECT_EQ(v.sounds[0]->gameObject().name(), "Horn");
+
+    v.sounds[0]->stop();
+    app->scene().findPath("Waiting")->getComponent<rs::AudioSource>()->play();
+    v.gather(app->scene(), nullptr, 1);
+    ASSERT_EQ(v.sounds.size(), 1u);
+    EXPECT_EQ(v.sounds[0]->gameObject().name(), "Waiting");
+}

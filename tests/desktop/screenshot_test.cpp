@@ -1,0 +1,199 @@
+// `railsite --screenshot` run as the real program, without a display: the pictures show the
+// scene (not a blank frame), the same run gives the same picture, and bad options are refused.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "core/game.hpp"
+#include "engine/store.hpp"
+#include "support/test_app.hpp"
+
+extern char** environ;
+
+namespace {
+
+const std::string kFixture = RAILSITE_DESKTOP_TEST_DATA "/content";
+const std::string kShipped = RAILSITE_SOURCE_CONTENT;
+
+struct Outcome {
+    int status = -1;
+    std::string errors;
+};
+
+// Runs the program with these arguments, headless, and waits for it.
+Outcome runRailsite(const std::vector<std::string>& args, const rstest::TempDir& dir) {
+    std::vector<std::string> argv{RAILSITE_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("SDL_AUDIODRIVER=", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+
+    const auto errFile = dir.path() / "stderr.txt";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    Outcome run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cargv[0], &files, nullptr, cargv.data(), cenv.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&files);
+    std::ifstream in(errFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.errors = text.str();
+    return run;
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    explicit Png(const std::filesystem::path& file) {
+        int channels = 0;
+        unsigned char* data = stbi_load(file.c_str(), &width, &height, &channels, 3);
+        if (data) rgb.assign(data, data + static_cast<std::size_t>(width) * height * 3);
+        stbi_image_free(data);
+    }
+    glm::ivec3 at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    std::size_t distinctColours() const {
+        std::map<int, int> seen;
+        for (std::size_t i = 0; i < rgb.size(); i += 3) ++seen[rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]];
+        return seen.size();
+    }
+    // Share of the picture taken by its most common colour.
+    double largestShare() const {
+        std::map<int, int> seen;
+        int most = 0;
+        for (std::size_t i = 0; i < rgb.size(); i += 3)
+            most = std::max(most, ++seen[rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]]);
+        return static_cast<double>(most) / (static_cast<double>(rgb.size()) / 3);
+    }
+    template <class F>
+    int count(int x0, int x1, F&& is) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = x0; x < x1; ++x) n += is(at(x, y)) ? 1 : 0;
+        return n;
+    }
+};
+
+bool red(glm::ivec3 c) { return c.r > 90 && c.g < c.r / 3 && c.b < c.r / 3; }
+bool blue(glm::ivec3 c) { return c.b > 90 && c.r < c.b / 3 && c.g < c.b / 2; }
+
+// The picture of a run that must succeed.
+Png shoot(const rstest::TempDir& dir, std::vector<std::string> args, const std::string& name = "shot.png") {
+    const auto file = dir.path() / name;
+    args.insert(args.end(), {"--save-dir", (dir.path() / "save").string(), "--screenshot", file.string()});
+    const Outcome run = runRailsite(args, dir);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    Png png(file);
+    EXPECT_EQ(png.width, 1280);
+    EXPECT_EQ(png.height, 720);
+    return png;
+}
+
+}  // namespace
+
+TEST(Screenshot, TheShippedMenuAndALevelShowTheirScenes) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"menu", {"--content", kShipped, "--scene", "MainMenu", "--after", "1"}},
+        {"level", {"--content", kShipped, "--scene", "GamePlay", "--level", "1", "--after", "1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rstest::TempDir dir;
+        const Png png = shoot(dir, c.args);
+        if (png.rgb.empty()) continue;
+        EXPECT_GT(png.distinctColours(), 100u) << "a blank or flat frame";
+        EXPECT_LT(png.largestShare(), 0.8);
+    }
+}
+
+TEST(Screenshot, WidgetsAreDrawnWhereTheLayoutPutsThem) {
+    rstest::TempDir dir;
+    const Png png = shoot(dir, {"--content", kFixture, "--level", "7", "--after", "1.5"});
+    ASSERT_FALSE(png.rgb.empty());
+    EXPECT_GT(png.distinctColours(), 100u);
+
+    const glm::ivec3 start = png.at(480, 302), locked = png.at(480, 417);
+    EXPECT_GT(start.g, start.r + 60) << "the START button is green";
+    EXPECT_LT(std::abs(locked.r - locked.g), 40) << "the LOCKED button is greyed out";
+
+    // The loading bar (800 wide, from x = 240) has filled half-way in 1.5 s of its 3.
+    const glm::ivec3 filled = png.at(240 + 200, 648), empty = png.at(240 + 600, 648);
+    EXPECT_GT(filled.r, 200);
+    EXPECT_GT(filled.r, empty.r + 80);
+
+    // --level stored the level to play before the game started.
+    rs::ProgressStore store(dir.path() / "save" / "progress.db");
+    EXPECT_EQ(store.getInt(railsite::keys::kLevelNo, 0), 7);
+}
+
+TEST(Screenshot, TheWorldIsSeenThroughTheHighestCameraWithPlusXOnTheRight) {
+    rstest::TempDir dir;
+    const Png png = shoot(dir, {"--content", kFixture, "--scene", "Yard", "--after", "0.5"});
+    ASSERT_FALSE(png.rgb.empty());
+    const int half = png.width / 2;
+    EXPECT_GT(png.count(0, half, red), 2000) << "the red box stands at -X: on the left";
+    EXPECT_LT(png.count(half, png.width, red), 50);
+    EXPECT_GT(png.count(half, png.width, blue), 2000) << "the blue ball stands at +X: on the right";
+    EXPECT_LT(png.count(0, half, blue), 50);
+    EXPECT_EQ(png.count(0, png.width, [](glm::ivec3 c) { return c.g > 80 && c.r < 20 && c.b < 20; }), 0)
+        << "the hidden green box is not drawn";
+    EXPECT_EQ(png.count(0, png.width, [](glm::ivec3 c) { return c.r > 80 && c.b > 80 && c.g < 20; }), 0)
+        << "the switched-off magenta box is not drawn";
+    const glm::ivec3 sky = png.at(640, 5);
+    EXPECT_EQ(sky, glm::ivec3(153, 204, 255)) << "the higher camera's background, not the other's black";
+}
+
+TEST(Screenshot, TheSameRunGivesTheSamePicture) {
+    rstest::TempDir dir;
+    const std::vector<std::string> args{"--content", kFixture, "--scene", "Yard", "--after", "0.3"};
+    const Png a = shoot(dir, args, "a.png");
+    const Png b = shoot(dir, args, "b.png");
+    ASSERT_FALSE(a.rgb.empty());
+    EXPECT_TRUE(a.rgb == b.rgb);
+}
+
+TEST(Screenshot, AScreenshotOfAnUnknownSceneIsRefusedWithOneLine) {
+    rstest::TempDir dir;
+    const Outcome run = runRailsite({"--content", kFixture, "--save-dir", dir.path().string(), "--scene", "Nowhere",
+                              "--screenshot", (dir.path() / "x.png").string()},
+                             dir);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_NE(run.errors.find("'Nowhere'"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("Menu, Yard"), std::string::npos) << "names the scenes there are";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
+}

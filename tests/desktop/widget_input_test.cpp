@@ -1,0 +1,219 @@
+// Widgets on the window: where they are, which one a pointer reaches, what a press, a hold,
+// a slide and a stick do, and how loading bars fill.
+#include <gtest/gtest.h>
+
+#include "desktop/frame_view.hpp"
+#include "desktop/widget_input.hpp"
+#include "engine/game_object.hpp"
+#include "support/test_app.hpp"
+
+using railsite::desktop::FrameView;
+using railsite::desktop::LoadingBars;
+using railsite::desktop::Rect;
+using railsite::desktop::ScreenLayout;
+using railsite::desktop::WidgetInput;
+
+namespace {
+
+// A menu in the reference screen: a button that shows "Lamp", one that cannot be pressed,
+// a hold button, sliders, a stick, and a panel over the right half.
+const char* kMenu = R"(
+  { "name": "Go", "components": [ { "type": "Button", "anchor": [0.25, 0.5], "size": [200, 100], "order": 1,
+      "onClick": [ { "target": "Lamp", "component": "GameObject", "method": "SetActive", "arg": true } ] } ] },
+  { "name": "Label", "components": [ { "type": "Text", "anchor": [0.25, 0.5], "size": [300, 300], "order": 9 } ] },
+  { "name": "Locked", "components": [ { "type": "Button", "anchor": [0.25, 0.2], "size": [200, 100], "interactable": false,
+      "onClick": [ { "target": "Lamp", "component": "GameObject", "method": "SetActive", "arg": true } ] } ],
+    "children": [ { "name": "Padlock", "components": [ { "type": "Image", "anchor": [0.25, 0.2], "size": [40, 40], "order": 2 } ] } ] },
+  { "name": "Hold", "components": [ { "type": "HoldButton", "anchor": [0.25, 0.8], "size": [200, 100],
+      "onPress": [ { "target": "Lamp", "component": "GameObject", "method": "SetActive", "arg": true } ],
+      "onRelease": [ { "target": "Lamp", "component": "GameObject", "method": "SetActive", "arg": false } ] } ],
+    "children": [ { "name": "Icon", "components": [ { "type": "Image", "anchor": [0.25, 0.8], "size": [50, 50], "order": 3 } ] } ] },
+  { "name": "Across", "components": [ { "type": "Slider", "anchor": [0.75, 0.2], "size": [400, 40], "minValue": 10, "maxValue": 20, "value": 10 } ] },
+  { "name": "Upright", "components": [ { "type": "Slider", "anchor": [0.6, 0.5], "size": [40, 400], "minValue": -1, "maxValue": 1 } ] },
+  { "name": "Stick", "components": [ { "type": "Joystick", "anchor": [0.1, 0.9], "size": [100, 100] } ] },
+  { "name": "Look", "components": [ { "type": "Joystick", "anchor": [0.9, 0.9], "size": [100, 100], "stick": "right" } ] },
+  { "name": "Cover", "active": false, "components": [ { "type": "Image", "anchor": [0.75, 0.5], "size": [640, 720], "order": 5 } ] },
+  { "name": "Lamp", "active": false }
+)";
+
+struct Menu {
+    std::unique_ptr<rstest::TestApp> app = rstest::TestApp::fromContent({
+        {"scenes.json", R"({ "scenes": [ { "name": "Menu", "file": "m.json" } ] })"},
+        {"m.json", std::string(R"({ "objects": [ )") + kMenu + " ] }"},
+    });
+    FrameView view;
+    ScreenLayout screen{1280, 720};
+    WidgetInput input;
+
+    Menu() { app->load(); }
+    rs::GameObject& object(const char* path) { return *app->scene().findPath(path); }
+    bool lampOn() { return object("Lamp").activeSelf(); }
+    // A point of the reference screen, in window pixels.
+    glm::vec2 ref(float x, float y) const { return glm::vec2(x, y) * screen.scale(); }
+    void click(glm::vec2 at, WidgetInput::PointerId id = WidgetInput::kMouse) {
+        view.gather(app->scene(), nullptr, 1);
+        input.pointerDown(id, at, view.widgets, screen);
+        input.pointerUp(id, at, screen);
+    }
+    void down(glm::vec2 at, WidgetInput::PointerId id = WidgetInput::kMouse) {
+        view.gather(app->scene(), nullptr, 1);
+        input.pointerDown(id, at, view.widgets, screen);
+    }
+};
+
+}  // namespace
+
+TEST(ScreenLayout, WidgetsKeepTheirAnchorAndScaleWithTheWindow) {
+    rs::Widget w;
+    w.anchor = {1, 1};
+    w.position = {-100, -50};
+    w.size = {200, 100};
+    const struct {
+        float width, height;
+        Rect expected;
+    } cases[] = {
+        {1280, 720, {{1080, 620}, {1280, 720}}},
+        {640, 360, {{540, 310}, {640, 360}}},
+        // Wider than the reference: sizes follow the height, the anchor stays in the corner.
+        {2560, 720, {{2360, 620}, {2560, 720}}},
+        // Taller: sizes follow the width.
+        {1280, 1440, {{1080, 1340}, {1280, 1440}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const Rect r = ScreenLayout{c.width, c.height}.rectOf(w);
+        EXPECT_FLOAT_EQ(r.min.x, c.expected.min.x);
+        EXPECT_FLOAT_EQ(r.min.y, c.expected.min.y);
+        EXPECT_FLOAT_EQ(r.max.x, c.expected.max.x);
+        EXPECT_FLOAT_EQ(r.max.y, c.expected.max.y);
+    }
+}
+
+TEST(WidgetInput, AClickIsAPressAndReleaseOnTheSameButton) {
+    Menu m;
+    m.down(m.ref(320, 360));
+    EXPECT_FALSE(m.lampOn()) << "nothing happens until the pointer lifts";
+    m.input.pointerMove(WidgetInput::kMouse, m.ref(600, 600), m.screen);
+    m.input.pointerUp(WidgetInput::kMouse, m.ref(600, 600), m.screen);
+    EXPECT_FALSE(m.lampOn()) << "lifted off the button: no press";
+
+    m.click(m.ref(320, 360));
+    EXPECT_TRUE(m.lampOn()) << "a label over the button lets the click through";
+}
+
+TEST(WidgetInput, WhatIsOnTopDecides) {
+    const struct {
+        const char* name;
+        glm::vec2 at;
+        bool lamp;
+    } cases[] = {
+        {"a button that cannot be pressed", {250, 144}, false},
+        {"its padlock image passes the click to the button, which still refuses", {320, 144}, false},
+        {"empty screen", {640, 700}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Menu m;
+        m.click(m.ref(c.at.x, c.at.y));
+        EXPECT_EQ(m.lampOn(), c.lamp);
+    }
+
+    // A shown panel over the button blocks it; hidden again, the button works.
+    Menu m;
+    auto& cover = m.object("Cover");
+    cover.getComponent<rs::Image>()->anchor = {0.25f, 0.5f};
+    cover.setActive(true);
+    m.click(m.ref(320, 360));
+    EXPECT_FALSE(m.lampOn()) << "a panel on top blocks the button below";
+    cover.setActive(false);
+    m.click(m.ref(320, 360));
+    EXPECT_TRUE(m.lampOn());
+}
+
+TEST(WidgetInput, AHoldButtonIsHeldFromDownToUpEvenThroughItsIcon) {
+    Menu m;
+    m.down(m.ref(320, 576));  // on the icon, a child of the hold button
+    EXPECT_TRUE(m.lampOn());
+    EXPECT_TRUE(m.object("Hold").getComponent<rs::HoldButton>()->held());
+    m.input.pointerMove(WidgetInput::kMouse, m.ref(900, 100), m.screen);
+    EXPECT_TRUE(m.lampOn()) << "still held while the pointer wanders";
+    m.input.pointerUp(WidgetInput::kMouse, m.ref(900, 100), m.screen);
+    EXPECT_FALSE(m.lampOn());
+}
+
+TEST(WidgetInput, AHoldButtonHiddenWhileHeldIsReleasedOnce) {
+    Menu m;
+    m.down(m.ref(320, 576));
+    m.object("Hold").setActive(false);
+    EXPECT_FALSE(m.lampOn()) << "hiding lets go";
+    m.object("Lamp").setActive(true);
+    m.input.pointerUp(WidgetInput::kMouse, m.ref(320, 576), m.screen);
+    EXPECT_TRUE(m.lampOn()) << "lifting the finger afterwards does not release it again";
+}
+
+TEST(WidgetInput, SlidersFollowThePointerAcrossOrUpwards) {
+    Menu m;
+    auto* across = m.object("Across").getComponent<rs::Slider>();
+    auto* upright = m.object("Upright").getComponent<rs::Slider>();
+    m.down(m.ref(960 - 200 + 100, 144));  // a quarter along
+    EXPECT_FLOAT_EQ(across->value, 12.5f);
+    m.input.pointerMove(WidgetInput::kMouse, m.ref(5000, 0), m.screen);
+    EXPECT_FLOAT_EQ(across->value, 20) << "clamped at the end";
+    m.input.pointerUp(WidgetInput::kMouse, m.ref(5000, 0), m.screen);
+
+    m.down(m.ref(768, 360 - 100));  // a quarter above the middle: bottom is the minimum
+    EXPECT_FLOAT_EQ(upright->value, 0.5f);
+    m.input.pointerUp(WidgetInput::kMouse, m.ref(768, 260), m.screen);
+
+    across->interactable = false;
+    m.click(m.ref(960, 144));
+    EXPECT_FLOAT_EQ(across->value, 20) << "a slider that cannot be used keeps its value";
+}
+
+TEST(WidgetInput, TwoFingersWorkTwoWidgetsAtOnce) {
+    Menu m;
+    const glm::vec2 stickCentre = m.ref(128, 648);
+    m.down(stickCentre + glm::vec2(0, -25) * m.screen.scale(), 7);  // half way up
+    m.down(m.ref(320, 576), 8);                                      // and the hold button
+    ASSERT_TRUE(m.input.stick(true).has_value());
+    EXPECT_NEAR(m.input.stick(true)->x, 0, 1e-5f);
+    EXPECT_NEAR(m.input.stick(true)->y, 0.5f, 1e-5f) << "up is forward";
+    EXPECT_FALSE(m.input.stick(false).has_value()) << "the right stick is not held";
+    EXPECT_TRUE(m.lampOn());
+
+    m.input.pointerMove(7, stickCentre + glm::vec2(500, 0), m.screen);
+    EXPECT_NEAR(m.input.stick(true)->x, 1, 1e-5f) << "pushed past the rim: full deflection";
+    m.input.pointerUp(7, stickCentre, m.screen);
+    EXPECT_FALSE(m.input.stick(true).has_value());
+    EXPECT_TRUE(m.lampOn()) << "the other finger still holds";
+    m.input.releaseAll();
+    EXPECT_FALSE(m.lampOn());
+}
+
+TEST(LoadingBars, FillOverThreeSecondsFromWhenShown) {
+    auto app = rstest::TestApp::fromContent({
+        {"scenes.json", R"({ "scenes": [ { "name": "Menu", "file": "m.json" } ] })"},
+        {"m.json", R"({ "objects": [
+            { "name": "LoadingBar", "components": [ { "type": "Image" } ] },
+            { "name": "Panel", "active": false, "children": [ { "name": "LoadingBar", "components": [ { "type": "Slider" } ] } ] },
+            { "name": "OtherBar", "components": [ { "type": "Image" } ] } ] })"},
+    });
+    app->load();
+    const rs::Widget& shown = *app->scene().findPath("LoadingBar")->getComponent<rs::Image>();
+    const rs::Widget& later = *app->scene().findPath("Panel/LoadingBar")->getComponent<rs::Slider>();
+    EXPECT_TRUE(LoadingBars::isLoadingBar(shown));
+    EXPECT_TRUE(LoadingBars::isLoadingBar(later));
+    EXPECT_FALSE(LoadingBars::isLoadingBar(*app->scene().findPath("OtherBar")->getComponent<rs::Image>()));
+
+    LoadingBars bars;
+    EXPECT_FLOAT_EQ(bars.fill(shown, 10.0, false), 0);
+    bars.endFrame();
+    EXPECT_FLOAT_EQ(bars.fill(shown, 11.5, false), 0.5f);
+    EXPECT_FLOAT_EQ(bars.fill(later, 11.5, false), 0) << "each bar counts from its own first frame";
+    bars.endFrame();
+    EXPECT_FLOAT_EQ(bars.fill(shown, 20.0, false), 1) << "full, and no further";
+    EXPECT_FLOAT_EQ(bars.fill(later, 12.0, true), 1) << "full while the next scene loads";
+    bars.endFrame();
+    bars.endFrame();  // a frame without the bar: it was hidden
+    EXPECT_FLOAT_EQ(bars.fill(shown, 30.0, false), 0) << "shown again, it starts over";
+}

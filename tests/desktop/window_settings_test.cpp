@@ -1,0 +1,67 @@
+// window.json: what a damaged file gives, and that a saved window comes back.
+#include <gtest/gtest.h>
+
+#include "desktop/window_settings.hpp"
+#include "support/test_app.hpp"
+
+using railsite::desktop::loadWindowSettings;
+using railsite::desktop::saveWindowSettings;
+using railsite::desktop::WindowSettings;
+
+TEST(WindowSettings, MissingFileGivesTheDefaultsQuietly) {
+    rstest::TempDir dir;
+    std::string problem = "stale";
+    EXPECT_EQ(loadWindowSettings(dir.path() / "window.json", problem), WindowSettings{});
+    EXPECT_EQ(problem, "");
+}
+
+TEST(WindowSettings, SavedWindowComesBack) {
+    rstest::TempDir dir;
+    const WindowSettings saved{1600, 900, true};
+    ASSERT_EQ(saveWindowSettings(dir.path() / "sub" / "window.json", saved), "");
+    std::string problem;
+    EXPECT_EQ(loadWindowSettings(dir.path() / "sub" / "window.json", problem), saved);
+    EXPECT_EQ(problem, "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / "window.json.new"));
+}
+
+TEST(WindowSettings, MissingKeysKeepTheirDefaults) {
+    rstest::TempDir dir;
+    std::string problem;
+    const auto s = loadWindowSettings(dir.write("window.json", R"({"width": 800, "extra": "ignored"})"), problem);
+    EXPECT_EQ(s, (WindowSettings{800, 720, false}));
+    EXPECT_EQ(problem, "");
+}
+
+TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"{\"width\": 1600, \"height\": ", "not valid JSON"},
+        {"", "not valid JSON"},
+        {"[1600, 900]", "JSON object"},
+        {R"({"width": "1600"})", "'width'"},
+        {R"({"width": 1600.5})", "'width'"},
+        {R"({"height": 10})", "'height'"},
+        {R"({"height": 99999999999})", "'height'"},
+        {R"({"fullscreen": "yes"})", "'fullscreen'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rstest::TempDir dir;
+        const auto file = dir.write("window.json", c.text);
+        std::string problem;
+        EXPECT_EQ(loadWindowSettings(file, problem), WindowSettings{});
+        EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+        EXPECT_EQ(problem.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(WindowSettings, UnwritableFolderIsReportedNotIgnored) {
+    rstest::TempDir dir;
+    const auto blocker = dir.write("not-a-folder", "x");
+    const std::string problem = saveWindowSettings(blocker / "window.json", WindowSettings{});
+    EXPECT_NE(problem.find("cannot"), std::string::npos) << problem;
+}

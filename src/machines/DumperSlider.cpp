@@ -18,7 +18,9 @@ void DumperSlider::update() {
 }
 
 // Every physics tick of the stay starts its own run.
-void DumperSlider::onTriggerStay(rs::Collider& other) { startSequence(StayOn(rs::Ref<rs::GameObject>(&other.gameObject()))); }
+void DumperSlider::onTriggerStay(rs::Collider& other) {
+    startSequence(StayOn(rs::Ref<rs::GameObject>(&other.gameObject())));
+}
 
 rs::Sequence DumperSlider::StayOn(rs::Ref<rs::GameObject> body) {
     if (body->compareTag("stonefall")) {
@@ -38,8 +40,10 @@ rs::Sequence DumperSlider::StayOn(rs::Ref<rs::GameObject> body) {
         for (auto& spot : arr_of_stones)
             if (spot->require<rs::BoxCollider>("box collider").enabled()) isFail = true;
         co_await wait(1.0f);
-        if (isFail) GamePlay::Instance->LevelFail();
-        else GamePlay::Instance->LevelComplete();
+        if (isFail)
+            GamePlay::Instance->LevelFail();
+        else
+            GamePlay::Instance->LevelComplete();
     }
 }
 

@@ -45,8 +45,10 @@ rs::Sequence DumperSlider_level3::StayOn(rs::Ref<rs::GameObject> body) {
         for (auto& spot : arr_of_stones)
             if (spot->require<rs::BoxCollider>("box collider").enabled()) isFail = true;
         co_await wait(1.0f);
-        if (isFail) GamePlay::Instance->LevelFail();
-        else GamePlay::Instance->LevelComplete();
+        if (isFail)
+            GamePlay::Instance->LevelFail();
+        else
+            GamePlay::Instance->LevelComplete();
     }
 }
 

@@ -19,8 +19,10 @@ rs::Vec3 moveTowards(const rs::Vec3& from, const rs::Vec3& to, float maxStep) {
 
 void MovePosA::update() {
     const int code = PointersController::counter;
-    if (code == 13) target->setLocalPosition(moveTowards(target->localPosition(), forwardPos, speed * deltaTime()));
-    else if (code == 14) target->setLocalPosition(moveTowards(target->localPosition(), rearPos, speed * deltaTime()));
+    if (code == 13)
+        target->setLocalPosition(moveTowards(target->localPosition(), forwardPos, speed * deltaTime()));
+    else if (code == 14)
+        target->setLocalPosition(moveTowards(target->localPosition(), rearPos, speed * deltaTime()));
 }
 
 void MovePosA::describe(rs::TypeBuilder<MovePosA>& t) {

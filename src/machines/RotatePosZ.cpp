@@ -44,9 +44,12 @@ void RotatePosZ::update() {
 
 float& RotatePosZ::axisAngle() {
     switch (myRotAxis) {
-        case RotAxis::XAxis: return myRotation.x;
-        case RotAxis::YAxis: return myRotation.y;
-        case RotAxis::ZAxis: break;
+        case RotAxis::XAxis:
+            return myRotation.x;
+        case RotAxis::YAxis:
+            return myRotation.y;
+        case RotAxis::ZAxis:
+            break;
     }
     return myRotation.z;
 }

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "machine_test_support.hpp"
 #include "machines/KinematicT.hpp"
 #include "machines/MovePosA.hpp"
 #include "machines/PointersController.hpp"
@@ -11,7 +12,6 @@
 #include "machines/RotatePos1A.hpp"
 #include "machines/RotatePos1C.hpp"
 #include "machines/RotatePosZ.hpp"
-#include "machine_test_support.hpp"
 #include "support/test_app.hpp"
 
 using namespace railsite;
@@ -37,12 +37,21 @@ TEST(PointersController, EachButtonMethodStoresItsCode) {
     PointersController* pc = nullptr;
     rstest::TestApp app({[&](rs::Scene& s) { pc = &s.addRoot("Controls").addComponent<PointersController>(); }});
     app.load();
-    const std::pair<const char*, int> table[] = {
-        {"frontBucketUpContinue", 1}, {"frontBucketDownContinue", 2}, {"frontBucketUpTiltContinue", 3},
-        {"frontBucketDownTiltContinue", 4}, {"frontBucketOpen", 5}, {"frontBucketClose", 6},
-        {"ExcivatorOpen", 7}, {"ExcivatorClose", 8}, {"ExcivatorOpen1", 9}, {"ExcivatorClose1", 10},
-        {"ExcivatorOpen2", 11}, {"ExcivatorClose2", 12}, {"ExcivatorOpen3", 13}, {"ExcivatorClose3", 14},
-        {"stopPostion", 0}};
+    const std::pair<const char*, int> table[] = {{"frontBucketUpContinue", 1},
+                                                 {"frontBucketDownContinue", 2},
+                                                 {"frontBucketUpTiltContinue", 3},
+                                                 {"frontBucketDownTiltContinue", 4},
+                                                 {"frontBucketOpen", 5},
+                                                 {"frontBucketClose", 6},
+                                                 {"ExcivatorOpen", 7},
+                                                 {"ExcivatorClose", 8},
+                                                 {"ExcivatorOpen1", 9},
+                                                 {"ExcivatorClose1", 10},
+                                                 {"ExcivatorOpen2", 11},
+                                                 {"ExcivatorClose2", 12},
+                                                 {"ExcivatorOpen3", 13},
+                                                 {"ExcivatorClose3", 14},
+                                                 {"stopPostion", 0}};
     for (auto [method, code] : table) {
         mtest::call(*pc, method);
         EXPECT_EQ(PointersController::counter.get(), code) << method;
@@ -238,17 +247,16 @@ TEST_P(ExcavatorBucket, LoadedFlagFollowsTheXWindow) {
 using ZAxis = RotatePosZ::RotAxis;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExcavatorBucket,
-    ::testing::Values(
-        BucketCase{"RaisingThrough290Loads", ZAxis::XAxis, 280, 0, 359, 11, false, true, "load"},
-        BucketCase{"RaisingOnto290Loads", ZAxis::XAxis, 275, 0, 290, 11, false, true, "load"},
-        BucketCase{"RaisingOnto350Loads", ZAxis::XAxis, 340, 0, 350, 11, false, true, "load"},
-        BucketCase{"RaisingAbove350DoesNotLoad", ZAxis::XAxis, 352, 0, 359, 11, false, false, nullptr},
-        BucketCase{"RaisingAbove350KeepsALoad", ZAxis::XAxis, 352, 0, 359, 11, true, true, nullptr},
-        BucketCase{"LoweringBelow290Unloads", ZAxis::XAxis, 300, 0, 359, 12, true, false, "Unload"},
-        BucketCase{"LoweringOnto290KeepsTheLoad", ZAxis::XAxis, 300, 290, 359, 12, true, true, nullptr},
-        BucketCase{"LoweringOnto290KeepsNoLoad", ZAxis::XAxis, 300, 290, 359, 12, false, false, nullptr},
-        BucketCase{"YAxisNeverLoads", ZAxis::YAxis, 280, 0, 359, 11, false, false, nullptr},
-        BucketCase{"ZAxisNeverUnloads", ZAxis::ZAxis, 300, 0, 359, 12, true, true, nullptr}),
+    ::testing::Values(BucketCase{"RaisingThrough290Loads", ZAxis::XAxis, 280, 0, 359, 11, false, true, "load"},
+                      BucketCase{"RaisingOnto290Loads", ZAxis::XAxis, 275, 0, 290, 11, false, true, "load"},
+                      BucketCase{"RaisingOnto350Loads", ZAxis::XAxis, 340, 0, 350, 11, false, true, "load"},
+                      BucketCase{"RaisingAbove350DoesNotLoad", ZAxis::XAxis, 352, 0, 359, 11, false, false, nullptr},
+                      BucketCase{"RaisingAbove350KeepsALoad", ZAxis::XAxis, 352, 0, 359, 11, true, true, nullptr},
+                      BucketCase{"LoweringBelow290Unloads", ZAxis::XAxis, 300, 0, 359, 12, true, false, "Unload"},
+                      BucketCase{"LoweringOnto290KeepsTheLoad", ZAxis::XAxis, 300, 290, 359, 12, true, true, nullptr},
+                      BucketCase{"LoweringOnto290KeepsNoLoad", ZAxis::XAxis, 300, 290, 359, 12, false, false, nullptr},
+                      BucketCase{"YAxisNeverLoads", ZAxis::YAxis, 280, 0, 359, 11, false, false, nullptr},
+                      BucketCase{"ZAxisNeverUnloads", ZAxis::ZAxis, 300, 0, 359, 12, true, true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExcavatorBucket, JointClampsAndOnlyItsOwnCodesMoveIt) {

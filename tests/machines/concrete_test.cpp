@@ -6,10 +6,10 @@
 
 #include "level/GameManager.hpp"
 #include "level/MyPathManager.hpp"
+#include "machine_test_support.hpp"
 #include "machines/Concret_spray.hpp"
 #include "machines/Mixer_Scp.hpp"
 #include "machines/Rotate.hpp"
-#include "machine_test_support.hpp"
 #include "support/test_app.hpp"
 
 using namespace railsite;

@@ -9,8 +9,8 @@
 #include "frontend/MainMenu.hpp"
 #include "level/GameManager.hpp"
 #include "level/MyPathManager.hpp"
-#include "machines/CraneSliders.hpp"
 #include "machine_test_support.hpp"
+#include "machines/CraneSliders.hpp"
 #include "support/test_app.hpp"
 
 using namespace railsite;
@@ -129,16 +129,16 @@ TEST_P(CraneLevels, SlidersTurnTheCraneOnlyInItsLevels) {
     EXPECT_EQ(mtest::faults(site.app->engine()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CraneLevels,
-    ::testing::Values(LevelCase{"PanelLevel2", 2, 11, true}, LevelCase{"PanelLevel3", 3, 11, true},
-                      LevelCase{"PanelLevel2WithoutController", 2, -1, true},
-                      LevelCase{"LevelIndex1", 0, 1, true}, LevelCase{"LevelIndex2", 0, 2, true},
-                      LevelCase{"LevelIndex7", 0, 7, true}, LevelCase{"LevelIndex0", 0, 0, false},
-                      LevelCase{"LevelIndex3", 0, 3, false}, LevelCase{"LevelIndex8", 0, 8, false},
-                      LevelCase{"PanelLevel4AtIndex6", 4, 6, false}, LevelCase{"PanelLevel1", 1, 11, false},
-                      LevelCase{"NoControllerNoPanelLevel", 0, -1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CraneLevels,
+                         ::testing::Values(LevelCase{"PanelLevel2", 2, 11, true}, LevelCase{"PanelLevel3", 3, 11, true},
+                                           LevelCase{"PanelLevel2WithoutController", 2, -1, true},
+                                           LevelCase{"LevelIndex1", 0, 1, true}, LevelCase{"LevelIndex2", 0, 2, true},
+                                           LevelCase{"LevelIndex7", 0, 7, true}, LevelCase{"LevelIndex0", 0, 0, false},
+                                           LevelCase{"LevelIndex3", 0, 3, false}, LevelCase{"LevelIndex8", 0, 8, false},
+                                           LevelCase{"PanelLevel4AtIndex6", 4, 6, false},
+                                           LevelCase{"PanelLevel1", 1, 11, false},
+                                           LevelCase{"NoControllerNoPanelLevel", 0, -1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CraneSliders, HiddenSlidersStillSetEveryJointAbsolutely) {
     CraneSite site;

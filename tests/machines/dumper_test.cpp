@@ -7,10 +7,10 @@
 #include "level/GameManager.hpp"
 #include "level/GamePlay.hpp"
 #include "level/MyPathManager.hpp"
+#include "machine_test_support.hpp"
 #include "machines/DumperSlider.hpp"
 #include "machines/DumperSlider_level3.hpp"
 #include "machines/Dumper_Slider.hpp"
-#include "machine_test_support.hpp"
 #include "support/test_app.hpp"
 
 using namespace railsite;
@@ -164,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DumperFinish,
 
 TEST(DumperSlider, OneFinishVisitWithASpotLeftDecidesAFailForGood) {
     DumpSite<DumperSlider> site(1);
-    site.stayOn(*site.finish);   // spot still there
+    site.stayOn(*site.finish);  // spot still there
     site.tipTo(-120);
     site.stayOn(*site.spotColliders[0]);
-    site.stayOn(*site.finish);   // every spot dumped now
+    site.stayOn(*site.finish);  // every spot dumped now
     site.app->run(1.1);
     EXPECT_TRUE(site.shown("GamePlayController/Fail"));
     EXPECT_FALSE(site.shown("GamePlayController/Complete")) << "isFail is never cleared";
@@ -194,8 +194,8 @@ TEST_P(DumpWindow, DumpsOnlyBetweenMinus90AndMinus121) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, DumpWindow,
                          ::testing::Values(WindowCase{-50, false}, WindowCase{-90, false}, WindowCase{-90.5f, true},
-                                           WindowCase{-100, true}, WindowCase{-120.5f, true},
-                                           WindowCase{-121, false}, WindowCase{-130, false}));
+                                           WindowCase{-100, true}, WindowCase{-120.5f, true}, WindowCase{-121, false},
+                                           WindowCase{-130, false}));
 
 TEST(DumperSlider_level3, ButtonShownFromTheStart) {
     DumpSite<DumperSlider_level3> site;

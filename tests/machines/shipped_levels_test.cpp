@@ -2,10 +2,9 @@
 // wheels to the first place ahead of it, and that place reacts.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/geometric.hpp>
 
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
@@ -16,7 +15,7 @@ namespace {
 
 struct DriveCase {
     const char* name;
-    int level;            // "Level_No"
+    int level;  // "Level_No"
     const char* vehicle;
     const char* reached;  // shown once the vehicle has reached the first place
 };
@@ -49,8 +48,7 @@ TEST_P(ShippedMachineLevel, ThrottleDrivesTheVehicleToItsFirstPlace) {
     EXPECT_FALSE(object(c.reached).activeInHierarchy());
 
     engine->input().throttle = 1;
-    for (int i = 0; i < 400 && !object(c.reached).activeInHierarchy(); ++i) { engine->frame(0.02f);
-      if (i % 50 == 0) { auto p = vehicle.position(); auto* rb = vehicle.getComponent<rs::RigidBody>(); auto v = rb->velocity(); printf("DBG %d pos %f %f %f vel %f %f %f kin %d\n", i, p.x, p.y, p.z, v.x, v.y, v.z, rb->isKinematic); } }
+    for (int i = 0; i < 400 && !object(c.reached).activeInHierarchy(); ++i) engine->frame(0.02f);
     EXPECT_TRUE(object(c.reached).activeInHierarchy()) << c.name << " never got there";
     const rs::Vec3 moved = vehicle.position() - from;
     EXPECT_GT(moved.x, 4.0f) << "drove forward (+X)";

@@ -10,6 +10,14 @@
 
 namespace railsite {
 
+std::optional<double> asNumber(const std::string& s) {
+    double v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
 namespace {
 
 // A line that cannot be read; caught per line so every malformed line gets reported.
@@ -173,23 +181,6 @@ const std::vector<std::string>& expectNames() {
         "angles", "color", "store", "scene", "timescale", "audio", "playing", "console", "event", "events",
         "ads", "fault", "no", "quit", "url"};
     return names;
-}
-
-std::optional<double> asNumber(const std::string& s) {
-    double v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-template <class I>
-std::optional<I> asWhole(const std::string& s) {
-    I v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end) return std::nullopt;
-    return v;
 }
 
 // Checks the words of one command and fills its step.

@@ -52,22 +52,6 @@ std::string numbers(std::initializer_list<double> values) {
     return out;
 }
 
-std::optional<double> asNumber(const std::string& s) {
-    double v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-std::optional<long long> asWhole(const std::string& s) {
-    long long v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (ec != std::errc() || p != end) return std::nullopt;
-    return v;
-}
-
 std::vector<std::string> blankSeparated(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
@@ -87,7 +71,7 @@ bool sameValue(const std::string& want, const std::string& seen, std::optional<d
         const double x = *asNumber(a[i]), y = *asNumber(b[i]);
         if (tol) {
             if (std::fabs(x - y) > *tol + 1e-9) return false;
-        } else if (auto wx = asWhole(a[i]), wy = asWhole(b[i]); wx && wy) {
+        } else if (auto wx = asWhole<long long>(a[i]), wy = asWhole<long long>(b[i]); wx && wy) {
             if (*wx != *wy) return false;
         } else if (rs::formatNumber(x) != rs::formatNumber(y)) {
             return false;

@@ -2,6 +2,7 @@
 // registry before anything runs, so a typo is reported before the first frame.
 #pragma once
 
+#include <charconv>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -69,6 +70,19 @@ struct ParsedScenario {
     std::vector<Step> steps;
     std::vector<ScenarioSyntaxError> errors;
 };
+
+/// A finite number written exactly as `s` (the whole word), or nothing.
+std::optional<double> asNumber(const std::string& s);
+
+/// A whole number of type I written exactly as `s`, or nothing.
+template <class I>
+std::optional<I> asWhole(const std::string& s) {
+    I v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
 
 /// " (did you mean 'X'?)" when one candidate is close to the word, else "".
 std::string closestHint(const std::string& word, const std::vector<std::string>& candidates);

@@ -56,7 +56,8 @@ std::vector<float> engine(int rate) {
     for (std::size_t i = 0; i < s.out.size(); ++i) {
         const float t = s.t(i);
         rumble += 0.05f * (n.next() - rumble);
-        const float hum = 0.5f * std::sin(kTau * 50 * t) + 0.3f * std::sin(kTau * 100 * t) + 0.15f * std::sin(kTau * 150 * t);
+        const float hum =
+            0.5f * std::sin(kTau * 50 * t) + 0.3f * std::sin(kTau * 100 * t) + 0.15f * std::sin(kTau * 150 * t);
         s.out[i] = 0.35f * (hum * (0.65f + 0.35f * std::sin(kTau * 25 * t)) + 0.6f * rumble);
     }
     return s.out;
@@ -84,7 +85,8 @@ std::vector<float> train(int rate) {
         rumble += 0.03f * (n.next() - rumble);
         float clack = 0;
         for (float c : clacks)
-            if (t >= c) clack += std::exp(-(t - c) / 0.025f) * (0.6f * n.next() + 0.4f * std::sin(kTau * 600 * (t - c)));
+            if (t >= c)
+                clack += std::exp(-(t - c) / 0.025f) * (0.6f * n.next() + 0.4f * std::sin(kTau * 600 * (t - c)));
         s.out[i] = 0.3f * (1.2f * rumble + 0.25f * std::sin(kTau * 40 * t)) + 0.35f * clack;
     }
     return s.out;
@@ -181,21 +183,31 @@ Recipe recipeFor(std::string_view clipName) {
 
 std::vector<float> synthesize(Recipe recipe, int rate) {
     switch (recipe) {
-        case Recipe::Engine: return engine(rate);
-        case Recipe::Horn: return horn(rate);
-        case Recipe::Train: return train(rate);
-        case Recipe::Click: return click(rate);
-        case Recipe::Typewriter: return typewriter(rate);
-        case Recipe::Drill: return drill(rate);
-        case Recipe::Explosion: return explosion(rate);
-        case Recipe::Beep: return beep(rate);
-        case Recipe::Soft: return tone(rate, 660, 0.25f, 0.2f);
+        case Recipe::Engine:
+            return engine(rate);
+        case Recipe::Horn:
+            return horn(rate);
+        case Recipe::Train:
+            return train(rate);
+        case Recipe::Click:
+            return click(rate);
+        case Recipe::Typewriter:
+            return typewriter(rate);
+        case Recipe::Drill:
+            return drill(rate);
+        case Recipe::Explosion:
+            return explosion(rate);
+        case Recipe::Beep:
+            return beep(rate);
+        case Recipe::Soft:
+            return tone(rate, 660, 0.25f, 0.2f);
     }
     return tone(rate, 660, 0.25f, 0.2f);
 }
 
 Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate) {
-    for (int r = 0; r < kRecipes; ++r) clips_[static_cast<std::size_t>(r)] = synthesize(static_cast<Recipe>(r), sampleRate);
+    for (int r = 0; r < kRecipes; ++r)
+        clips_[static_cast<std::size_t>(r)] = synthesize(static_cast<Recipe>(r), sampleRate);
 }
 
 Mixer::Voice* Mixer::voiceFor(const rs::AudioSource& s) {

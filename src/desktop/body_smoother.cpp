@@ -2,7 +2,6 @@
 #include "desktop/body_smoother.hpp"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/game_object.hpp"

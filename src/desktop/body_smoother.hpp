@@ -3,11 +3,10 @@
 // as far along as Engine::physicsBlend() says. Its children move with it.
 #pragma once
 
-#include <memory>
-#include <unordered_map>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <unordered_map>
 
 #include "engine/ref.hpp"
 

@@ -2,13 +2,14 @@
 // widgets and keys, and one frame of play, sound and drawing at a time.
 #include "desktop/desktop_app.hpp"
 
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-
-#include <imgui.h>
 
 #include "core/game.hpp"
 #include "desktop/audio_device.hpp"
@@ -27,47 +28,68 @@ std::string sceneList(const rs::Engine& engine) {
     return names;
 }
 
+// Keeps the GL driver Mesa loaded for the context mapped until the process ends. Unloading it
+// at SDL_Quit gains nothing, and a leak checker then takes the memory the driver still holds
+// for lost; a window opened again later also starts faster.
+void keepGraphicsDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.size() > 7 && path.compare(path.size() - 7, 7, "_dri.so") == 0)
+                dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 }  // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
-    settingsFile_ = options_.saveDir / "window.json";
-    WindowSettings settings;
-    if (mode_ == Mode::Play) {
-        std::string problem;
-        settings = loadWindowSettings(settingsFile_, problem);
-        if (!problem.empty()) std::cerr << problem << "\n";
-    }
-    if (options_.width) settings.width = *options_.width;
-    if (options_.height) settings.height = *options_.height;
-    if (options_.fullscreen) settings.fullscreen = true;
-    windowed_ = settings;
-
-    // The content first: a broken build list should not cost a window.
-    loader_ = std::make_unique<rs::ContentLoader>(options_.contentDir);
-    std::vector<rs::SceneEntry> scenes;
+    // A start that fails half-way closes what it opened before it says why.
     try {
-        scenes = loader_->buildList();
-    } catch (const rs::ContentError& e) {
-        throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
+        settingsFile_ = options_.saveDir / "window.json";
+        WindowSettings settings;
+        if (mode_ == Mode::Play) {
+            std::string problem;
+            settings = loadWindowSettings(settingsFile_, problem);
+            if (!problem.empty()) std::cerr << problem << "\n";
+        }
+        if (options_.width) settings.width = *options_.width;
+        if (options_.height) settings.height = *options_.height;
+        if (options_.fullscreen) settings.fullscreen = true;
+        windowed_ = settings;
+
+        // The content first: a broken build list should not cost a window.
+        loader_ = std::make_unique<rs::ContentLoader>(options_.contentDir);
+        std::vector<rs::SceneEntry> scenes;
+        try {
+            scenes = loader_->buildList();
+        } catch (const rs::ContentError& e) {
+            throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
+        }
+
+        openWindow(settings);
+
+        engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
+        // Only the player's own window opens the browser; pictures and benchmarks record the link.
+        engine_->links().launch = mode_ == Mode::Play;
+        auto previous = engine_->onSceneLoaded;
+        engine_->onSceneLoaded = [this, previous](rs::Scene& scene) {
+            sceneChanged_ = true;
+            pointers_.releaseAll();
+            if (previous) previous(scene);
+        };
+    } catch (...) {
+        close(false);
+        throw;
     }
-
-    openWindow(settings);
-
-    engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
-    // Only the player's own window opens the browser; pictures and benchmarks record the link.
-    engine_->links().launch = mode_ == Mode::Play;
-    auto previous = engine_->onSceneLoaded;
-    engine_->onSceneLoaded = [this, previous](rs::Scene& scene) {
-        sceneChanged_ = true;
-        pointers_.releaseAll();
-        if (previous) previous(scene);
-    };
 }
 
 void DesktopApp::openWindow(const WindowSettings& settings) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw StartupError(std::string("railsite: cannot open a window: ") + SDL_GetError() +
-                           "\n(without a display, run with SDL_VIDEODRIVER=offscreen or under xvfb-run)");
+                           " (without a display, run with SDL_VIDEODRIVER=offscreen or under xvfb-run)");
+    sdl_ = true;
 
     // OpenGL ES 3.0, so the same drawing runs on phones.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -89,6 +111,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) throw StartupError(std::string("railsite: no OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, gl_);
+    keepGraphicsDriverLoaded();
     if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
         throw StartupError("railsite: the graphics driver offers no OpenGL ES 3.0 context");
     // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.
@@ -118,34 +141,44 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     }
     if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
         throw StartupError("railsite: the widget renderer does not start on this GL context");
+    backendStarted_ = true;
 
     audio_ = std::make_unique<AudioDevice>();
 }
 
-DesktopApp::~DesktopApp() {
+DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
+
+void DesktopApp::close(bool rememberWindow) {
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
     engine_.reset();
     audio_.reset();
-    if (mode_ == Mode::Play && window_) {
-        const std::string problem = saveWindowSettings(settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_});
+    if (rememberWindow && window_) {
+        const std::string problem =
+            saveWindowSettings(settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_});
         if (!problem.empty()) std::cerr << problem << "\n";
     }
     if (imgui_) {
-        ImGui_ImplOpenGL3_Shutdown();
+        if (backendStarted_) ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
+        imgui_ = false;
     }
     painter_.reset();
     renderer_.reset();
     if (gl_) SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
+    window_ = nullptr;
+    if (sdl_) SDL_Quit();
+    sdl_ = false;
 }
 
 void DesktopApp::start() {
     if (options_.level) engine_->store().setInt(keys::kLevelNo, *options_.level);
     try {
-        if (options_.startScene) engine_->loadSceneNow(*options_.startScene);
-        else engine_->loadSceneNow(0);
+        if (options_.startScene)
+            engine_->loadSceneNow(*options_.startScene);
+        else
+            engine_->loadSceneNow(0);
     } catch (const rs::ContentError& e) {
         const bool unknown = options_.startScene && engine_->sceneIndex(*options_.startScene) < 0;
         if (unknown)
@@ -179,9 +212,12 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
     const bool player = mode_ == Mode::Play;
     const ScreenLayout scr = screen();
     switch (e.type) {
-        case SDL_QUIT: closeRequested_ = true; break;
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+                !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) {
                 windowed_.width = std::clamp(e.window.data1, WindowSettings::kMinSize, WindowSettings::kMaxSize);
                 windowed_.height = std::clamp(e.window.data2, WindowSettings::kMinSize, WindowSettings::kMaxSize);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -223,7 +259,8 @@ void DesktopApp::handleEvent(const SDL_Event& e) {
             if (id == primaryFinger_) fingerAt_ = at;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -257,7 +294,8 @@ void DesktopApp::frame(float seconds) {
     int ticks = 0;
     if (!sceneChanged_) {
         const float after = engine_->physicsBlend() * rs::Engine::kPhysicsStep;
-        ticks = std::max(0, static_cast<int>(std::lround((before + engine_->deltaTime() - after) / rs::Engine::kPhysicsStep)));
+        ticks = std::max(
+            0, static_cast<int>(std::lround((before + engine_->deltaTime() - after) / rs::Engine::kPhysicsStep)));
     } else {
         smoother_.clear();
     }
@@ -276,13 +314,15 @@ void DesktopApp::frame(float seconds) {
     const ScreenLayout scr = screen();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(scr.width, scr.height);
-    io.DisplayFramebufferScale = ImVec2(static_cast<float>(pixelsW) / scr.width, static_cast<float>(pixelsH) / scr.height);
+    io.DisplayFramebufferScale =
+        ImVec2(static_cast<float>(pixelsW) / scr.width, static_cast<float>(pixelsH) / scr.height);
     io.DeltaTime = std::max(seconds, 1e-4f);
     if (mode_ == Mode::Play) {
         // ImGui sees the mouse, or the first finger down.
         int mx = 0, my = 0;
         const Uint32 buttons = SDL_GetMouseState(&mx, &my);
-        io.MousePos = fingerDown_ ? ImVec2(fingerAt_.x, fingerAt_.y) : ImVec2(static_cast<float>(mx), static_cast<float>(my));
+        io.MousePos =
+            fingerDown_ ? ImVec2(fingerAt_.x, fingerAt_.y) : ImVec2(static_cast<float>(mx), static_cast<float>(my));
         io.MouseDown[0] = fingerDown_ || (buttons & SDL_BUTTON_LMASK);
     }
     ImGui_ImplOpenGL3_NewFrame();
@@ -303,6 +343,14 @@ Picture DesktopApp::picture() const {
 }
 
 int DesktopApp::drawCalls() const { return renderer_->drawCalls(); }
+
+int DesktopApp::refreshRate() const {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return std::clamp(mode.refresh_rate, 30, 500);
+    return 60;
+}
 
 std::string DesktopApp::rendererName() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

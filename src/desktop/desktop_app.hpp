@@ -65,11 +65,15 @@ public:
     int drawCalls() const;
     /// The bench's upper bound: draw every mesh of the scene, shown or not.
     void setDrawEverything(bool on) { drawEverything_ = on; }
+    /// Refreshes a second of the screen the window is on (60 when it cannot be told).
+    int refreshRate() const;
     /// What GL says it is ("llvmpipe ..." on Mesa's software renderer).
     std::string rendererName() const;
 
 private:
     void openWindow(const WindowSettings& settings);
+    /// Closes everything that was opened, in the reverse order.
+    void close(bool rememberWindow);
     void handleEvent(const SDL_Event& e);
     void toggleFullscreen();
     void updateKeys();
@@ -83,9 +87,11 @@ private:
     bool fullscreen_ = false;
     bool closeRequested_ = false;
 
+    bool sdl_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     bool imgui_ = false;
+    bool backendStarted_ = false;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<AudioDevice> audio_;

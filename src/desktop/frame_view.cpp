@@ -2,11 +2,10 @@
 #include "desktop/frame_view.hpp"
 
 #include <algorithm>
-#include <iostream>
-#include <typeindex>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <iostream>
+#include <typeindex>
 
 #include "desktop/body_smoother.hpp"
 #include "engine/physics.hpp"
@@ -55,7 +54,7 @@ FrameView::FrameView()
       lightType_(typeOf<rs::Light>()),
       bodyType_(typeOf<rs::RigidBody>()),
       audioType_(typeOf<rs::AudioSource>()),
-      widgetTypes_{typeOf<rs::Text>(), typeOf<rs::Image>(), typeOf<rs::Button>(),
+      widgetTypes_{typeOf<rs::Text>(),       typeOf<rs::Image>(),  typeOf<rs::Button>(),
                    typeOf<rs::HoldButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>()} {}
 
 glm::mat4 FrameView::viewFromPose(const glm::mat4& world) {
@@ -85,8 +84,14 @@ void FrameView::gather(const rs::Scene& scene, BodySmoother* smoother, float asp
 
     for (const auto& root : scene.roots()) visit(*root, glm::mat4(1), glm::mat4(1), true);
 
-    std::stable_sort(widgets.begin(), widgets.end(),
-                     [](const rs::Widget* a, const rs::Widget* b) { return a->order < b->order; });
+    // By order, tree order among equals. An insertion sort: the list is short, mostly in order
+    // already, and std::stable_sort would take a buffer from the heap every frame.
+    for (std::size_t i = 1; i < widgets.size(); ++i) {
+        rs::Widget* w = widgets[i];
+        std::size_t j = i;
+        for (; j > 0 && widgets[j - 1]->order > w->order; --j) widgets[j] = widgets[j - 1];
+        widgets[j] = w;
+    }
 
     if (bestCamera_) {
         view.camera = bestCamera_;
@@ -101,8 +106,7 @@ void FrameView::gather(const rs::Scene& scene, BodySmoother* smoother, float asp
     }
 }
 
-void FrameView::visit(const rs::GameObject& o, const glm::mat4& parentWorld, const glm::mat4& correction,
-                      bool shown) {
+void FrameView::visit(const rs::GameObject& o, const glm::mat4& parentWorld, const glm::mat4& correction, bool shown) {
     shown = shown && o.activeSelf();
     if (!shown && !everyMesh_) return;
     const glm::mat4 world = parentWorld * glm::translate(glm::mat4(1), o.localPosition()) *

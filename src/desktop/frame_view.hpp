@@ -4,11 +4,10 @@
 #pragma once
 
 #include <array>
+#include <glm/glm.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "desktop/meshes.hpp"
 #include "engine/audio.hpp"

@@ -73,9 +73,12 @@ std::vector<glm::vec3> shape(MeshKind kind) {
     // Few facets: the flat-shaded look wants them, and a software renderer shades every vertex.
     constexpr int kSegments = 16;
     switch (kind) {
-        case MeshKind::Box: return box();
-        case MeshKind::Plane: return plane();
-        case MeshKind::Cylinder: return revolve({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, kSegments);
+        case MeshKind::Box:
+            return box();
+        case MeshKind::Plane:
+            return plane();
+        case MeshKind::Cylinder:
+            return revolve({{0, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0, 0.5f}}, kSegments);
         case MeshKind::Sphere: {
             Profile p;
             appendHemisphere(p, 0, false, 4);
@@ -103,11 +106,16 @@ std::optional<MeshKind> meshKindFromName(std::string_view name) {
 
 const char* meshKindName(MeshKind kind) {
     switch (kind) {
-        case MeshKind::Box: return "box";
-        case MeshKind::Cylinder: return "cylinder";
-        case MeshKind::Sphere: return "sphere";
-        case MeshKind::Plane: return "plane";
-        case MeshKind::Capsule: return "capsule";
+        case MeshKind::Box:
+            return "box";
+        case MeshKind::Cylinder:
+            return "cylinder";
+        case MeshKind::Sphere:
+            return "sphere";
+        case MeshKind::Plane:
+            return "plane";
+        case MeshKind::Capsule:
+            return "capsule";
     }
     return "box";
 }
@@ -117,7 +125,8 @@ std::vector<MeshVertex> buildMesh(MeshKind kind) {
     std::vector<MeshVertex> out;
     out.reserve(triangles.size());
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        const glm::vec3 n = glm::normalize(glm::cross(triangles[i + 1] - triangles[i], triangles[i + 2] - triangles[i]));
+        const glm::vec3 n =
+            glm::normalize(glm::cross(triangles[i + 1] - triangles[i], triangles[i + 2] - triangles[i]));
         for (std::size_t j = i; j < i + 3; ++j) {
             const glm::vec3& v = triangles[j];
             if (kind != MeshKind::Capsule) {

@@ -7,11 +7,10 @@
 #pragma once
 
 #include <array>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace railsite::desktop {
 

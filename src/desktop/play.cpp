@@ -1,11 +1,12 @@
 // `railsite` in a window: the player's game loop, and the screenshot run for tests and docs.
+#include "app/play.hpp"
+
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 
-#include "app/play.hpp"
 #include "desktop/desktop_app.hpp"
 
 namespace railsite {
@@ -21,6 +22,10 @@ constexpr float kScreenshotFrame = 1.0f / 60.0f;
 
 int playForTheScreen(DesktopApp& app) {
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    // Where waiting for the screen's refresh does not hold frames back (a virtual display, a
+    // driver without vsync), the loop waits out the rest of a refresh itself instead of
+    // drawing frames nobody sees.
+    const Uint64 refresh = ticksPerSecond / static_cast<Uint64>(app.refreshRate());
     Uint64 last = SDL_GetPerformanceCounter();
     while (!app.closing()) {
         app.handleEvents();
@@ -29,6 +34,9 @@ int playForTheScreen(DesktopApp& app) {
         last = now;
         app.frame(std::clamp(seconds, 0.0f, kLongestFrame));
         app.present();
+        const Uint64 spent = SDL_GetPerformanceCounter() - now;
+        if (spent + ticksPerSecond / 1000 < refresh)
+            SDL_Delay(static_cast<Uint32>((refresh - spent) * 1000 / ticksPerSecond));
     }
     return 0;
 }

@@ -1,9 +1,8 @@
 // The desktop's keys and the on-screen sticks, written into the engine's rs::Input once a frame.
 #pragma once
 
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "engine/input.hpp"
 

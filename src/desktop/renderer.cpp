@@ -5,9 +5,8 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
-#include <string>
-
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 namespace railsite::desktop {
 
@@ -101,7 +100,8 @@ Renderer::Renderer() {
         const auto mesh = buildMesh(static_cast<MeshKind>(k));
         vertexCount_[k] = static_cast<int>(mesh.size());
         glBindBuffer(GL_ARRAY_BUFFER, vertices_[k]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(),
+                     GL_STATIC_DRAW);
 
         for (Batch* b : {&opaque_[k], &translucent_[k]}) {
             glGenVertexArrays(1, &b->vao);
@@ -117,8 +117,9 @@ Renderer::Renderer() {
             glBindBuffer(GL_ARRAY_BUFFER, b->instances);
             for (int col = 0; col < 4; ++col) {
                 glEnableVertexAttribArray(1 + col);
-                glVertexAttribPointer(1 + col, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                      reinterpret_cast<const void*>(offsetof(MeshInstance, model) + col * sizeof(glm::vec4)));
+                glVertexAttribPointer(
+                    1 + col, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                    reinterpret_cast<const void*>(offsetof(MeshInstance, model) + col * sizeof(glm::vec4)));
                 glVertexAttribDivisor(1 + col, 1);
             }
             glEnableVertexAttribArray(5);

@@ -36,7 +36,8 @@ std::string writePng(const std::filesystem::path& file, const Picture& picture) 
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.rgba.size() != static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 4)
         return "railsite: no picture to write to " + file.string();
-    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4))
+    if (!stbi_write_png(file.string().c_str(), picture.width, picture.height, 4, picture.rgba.data(),
+                        picture.width * 4))
         return "railsite: cannot write the screenshot " + file.string();
     return "";
 }

@@ -100,8 +100,10 @@ void WidgetInput::pointerDown(PointerId id, glm::vec2 at, const std::vector<rs::
     }
     grabs_.push_back(Grab{id, rs::Ref<rs::Widget>(hit), screen.rectOf(*hit)});
     Grab& g = grabs_.back();
-    if (auto* hold = dynamic_cast<rs::HoldButton*>(hit)) hold->pressDown();
-    else drag(g, at, screen);
+    if (auto* hold = dynamic_cast<rs::HoldButton*>(hit))
+        hold->pressDown();
+    else
+        drag(g, at, screen);
 }
 
 void WidgetInput::drag(Grab& g, glm::vec2 at, const ScreenLayout& screen) {

@@ -6,12 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/ref.hpp"
 #include "engine/ui.hpp"
@@ -94,7 +93,7 @@ private:
     struct Grab {
         PointerId id;
         rs::Ref<rs::Widget> widget;
-        Rect rect;        // where it was when the pointer went down
+        Rect rect;  // where it was when the pointer went down
         glm::vec2 stick{0};
     };
     Grab* find(PointerId id);

@@ -2,13 +2,13 @@
 // sliders, joysticks and loading bars.
 #include "desktop/widget_painter.hpp"
 
+#include <epoxy/gl.h>
+#include <imgui.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <filesystem>
-
-#include <epoxy/gl.h>
-#include <imgui.h>
 
 #include "desktop/renderer.hpp"
 
@@ -204,8 +204,10 @@ void WidgetPainter::text(ImDrawList& dl, const char* s, const Rect& r, float pix
     float y = r.centre().y - lineHeight * static_cast<float>(lines_.size()) * 0.5f + (lineHeight - pixels) * 0.5f;
     for (const Line& line : lines_) {
         float x = r.centre().x - line.width * 0.5f;
-        if (std::strcmp(alignment, "left") == 0) x = r.min.x;
-        else if (std::strcmp(alignment, "right") == 0) x = r.max.x - line.width;
+        if (std::strcmp(alignment, "left") == 0)
+            x = r.min.x;
+        else if (std::strcmp(alignment, "right") == 0)
+            x = r.max.x - line.width;
         if (line.end > line.begin) dl.AddText(font, pixels, ImVec2(x, y), color, line.begin, line.end);
         y += lineHeight;
     }
@@ -279,15 +281,19 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             const float f = unitFraction(sl->value, sl->minValue, sl->maxValue);
             // A track a third as thick as the slider, its filled part, and a round handle.
             const glm::vec2 c0 = r.centre();
-            const glm::vec2 half = across ? glm::vec2(r.size().x * 0.5f, thick * 0.17f) : glm::vec2(thick * 0.17f, r.size().y * 0.5f);
+            const glm::vec2 half =
+                across ? glm::vec2(r.size().x * 0.5f, thick * 0.17f) : glm::vec2(thick * 0.17f, r.size().y * 0.5f);
             const Rect track{c0 - half, c0 + half};
-            dl.AddRectFilled(im(track.min), im(track.max), toU32(rs::Color{0.12f, 0.12f, 0.15f, 0.75f * c.a}), thick * 0.17f);
+            dl.AddRectFilled(im(track.min), im(track.max), toU32(rs::Color{0.12f, 0.12f, 0.15f, 0.75f * c.a}),
+                             thick * 0.17f);
             const glm::vec2 knob = across ? glm::vec2(track.min.x + track.size().x * f, c0.y)
                                           : glm::vec2(c0.x, track.max.y - track.size().y * f);
-            const Rect filled = across ? Rect{track.min, glm::vec2(knob.x, track.max.y)} : Rect{glm::vec2(track.min.x, knob.y), track.max};
+            const Rect filled = across ? Rect{track.min, glm::vec2(knob.x, track.max.y)}
+                                       : Rect{glm::vec2(track.min.x, knob.y), track.max};
             dl.AddRectFilled(im(filled.min), im(filled.max), toU32(c), thick * 0.17f);
             const float knobRadius = thick * 0.45f;
-            dl.AddCircleFilled(im(knob), knobRadius, toU32(input.pressed(*sl) ? shade(c, 0.8f) : rs::Color{0.96f, 0.96f, 0.96f, c.a}));
+            dl.AddCircleFilled(im(knob), knobRadius,
+                               toU32(input.pressed(*sl) ? shade(c, 0.8f) : rs::Color{0.96f, 0.96f, 0.96f, c.a}));
             dl.AddCircle(im(knob), knobRadius, toU32(shade(c, 0.6f)), 0, std::max(1.0f, 3 * s));
 
         } else if (auto* j = dynamic_cast<const rs::Joystick*>(w)) {

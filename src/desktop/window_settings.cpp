@@ -2,9 +2,8 @@
 #include "desktop/window_settings.hpp"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace railsite::desktop {
 

@@ -1,9 +1,10 @@
 // Sound: which recipe a clip name picks, and how the mixer follows the scene's sources.
+#include "desktop/audio_mixer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "desktop/audio_mixer.hpp"
 #include "engine/game_object.hpp"
 #include "support/test_app.hpp"
 
@@ -46,12 +47,23 @@ TEST(Recipes, ClipNamesPickTheirRecipeByTheWordsInThem) {
         const char* clip;
         Recipe recipe;
     } cases[] = {
-        {"horn", Recipe::Horn},          {"Train_Horn", Recipe::Horn},    {"engine", Recipe::Engine},
-        {"TruckMotor", Recipe::Engine},  {"train", Recipe::Train},        {"RunningTrain", Recipe::Train},
-        {"click", Recipe::Click},        {"ButtonSound", Recipe::Click},  {"typewriter", Recipe::Typewriter},
-        {"key_type", Recipe::Typewriter}, {"drill", Recipe::Drill},       {"Explosion", Recipe::Explosion},
-        {"blast2", Recipe::Explosion},   {"beep", Recipe::Beep},          {"Alarm", Recipe::Beep},
-        {"", Recipe::Soft},              {"win_jingle", Recipe::Soft},
+        {"horn", Recipe::Horn},
+        {"Train_Horn", Recipe::Horn},
+        {"engine", Recipe::Engine},
+        {"TruckMotor", Recipe::Engine},
+        {"train", Recipe::Train},
+        {"RunningTrain", Recipe::Train},
+        {"click", Recipe::Click},
+        {"ButtonSound", Recipe::Click},
+        {"typewriter", Recipe::Typewriter},
+        {"key_type", Recipe::Typewriter},
+        {"drill", Recipe::Drill},
+        {"Explosion", Recipe::Explosion},
+        {"blast2", Recipe::Explosion},
+        {"beep", Recipe::Beep},
+        {"Alarm", Recipe::Beep},
+        {"", Recipe::Soft},
+        {"win_jingle", Recipe::Soft},
     };
     for (const auto& c : cases) EXPECT_EQ(recipeFor(c.clip), c.recipe) << c.clip;
 }

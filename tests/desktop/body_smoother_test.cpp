@@ -1,9 +1,10 @@
 // Moving bodies are drawn between their last two physics-tick poses, and their children with them.
+#include "desktop/body_smoother.hpp"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
 #include "engine/game_object.hpp"
 #include "engine/physics.hpp"
@@ -16,9 +17,7 @@ namespace {
 glm::mat4 at(float x) { return glm::translate(glm::mat4(1), glm::vec3(x, 0, 0)); }
 
 // Where the body is drawn when physics left it at `world`.
-float drawnX(BodySmoother& s, const rs::GameObject& body, float x) {
-    return (s.correction(body, at(x)) * at(x))[3].x;
-}
+float drawnX(BodySmoother& s, const rs::GameObject& body, float x) { return (s.correction(body, at(x)) * at(x))[3].x; }
 
 }  // namespace
 

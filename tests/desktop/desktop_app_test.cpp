@@ -1,14 +1,13 @@
 // The window in this process: the mouse and fingers press the widgets, touches are not
 // counted twice, and the window's size and fullscreen flag are remembered.
-#include <gtest/gtest.h>
+#include "desktop/desktop_app.hpp"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
-#include "desktop/desktop_app.hpp"
 #include "engine/game_object.hpp"
 #include "support/test_app.hpp"
 

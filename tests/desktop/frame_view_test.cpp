@@ -1,11 +1,12 @@
 // What a frame draws: only shown objects with switched-on renderers, each in its own colour,
 // seen through the right camera, with widgets in order and the sounds that play.
+#include "desktop/frame_view.hpp"
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "desktop/body_smoother.hpp"
-#include "desktop/frame_view.hpp"
 #include "engine/game_object.hpp"
 #include "support/test_app.hpp"
 
@@ -45,9 +46,12 @@ const char* kBox = R"({ "type": "MeshRenderer", "mesh": "box", "material": "red"
 
 TEST(FrameView, DrawsOnlyShownObjectsWithSwitchedOnRenderers) {
     auto app = sceneOf(std::string(R"(
-        { "name": "Shown", "components": [ )") + kBox + R"( ] },
-        { "name": "Hidden", "active": false, "components": [ )" + kBox + R"( ] },
-        { "name": "Parent", "active": false, "children": [ { "name": "Child", "components": [ )" + kBox + R"( ] } ] },
+        { "name": "Shown", "components": [ )") +
+                           kBox + R"( ] },
+        { "name": "Hidden", "active": false, "components": [ )" +
+                           kBox + R"( ] },
+        { "name": "Parent", "active": false, "children": [ { "name": "Child", "components": [ )" +
+                           kBox + R"( ] } ] },
         { "name": "Off", "components": [ { "type": "MeshRenderer", "enabled": false, "mesh": "box" } ] })",
                        R"({ "red": [1, 0, 0] })");
     FrameView v;
@@ -91,7 +95,8 @@ TEST(FrameView, EachObjectKeepsItsOwnColourAndMesh) {
 TEST(FrameView, ChildrenFollowTheirParentsTransform) {
     auto app = sceneOf(std::string(R"(
         { "name": "Crane", "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": [2, 2, 2],
-          "children": [ { "name": "Hook", "position": [0, 1, 1], "components": [ )") + kBox + R"( ] } ] })",
+          "children": [ { "name": "Hook", "position": [0, 1, 1], "components": [ )") +
+                           kBox + R"( ] } ] })",
                        R"({ "red": [1, 0, 0] })");
     FrameView v;
     v.gather(app->scene(), nullptr, 1);
@@ -140,8 +145,10 @@ TEST(FrameView, ACameraSeesItsForwardWithPlusXOnTheRight) {
 
 TEST(FrameView, WithoutACameraTheDefaultViewShowsTheScene) {
     auto app = sceneOf(std::string(R"(
-        { "name": "Far", "position": [200, 0, 300], "components": [ )") + kBox + R"( ] },
-        { "name": "Near", "position": [190, 5, 320], "components": [ )" + kBox + R"( ] })",
+        { "name": "Far", "position": [200, 0, 300], "components": [ )") +
+                           kBox + R"( ] },
+        { "name": "Near", "position": [190, 5, 320], "components": [ )" +
+                           kBox + R"( ] })",
                        R"({ "red": [1, 0, 0] })");
     FrameView v;
     v.gather(app->scene(), nullptr, 16.0f / 9);

@@ -1,8 +1,8 @@
 // The primitive meshes: every triangle faces outwards (else culling hides it) and each shape
 // fills the unit cube that the physics shapes fill.
-#include <gtest/gtest.h>
-
 #include "desktop/meshes.hpp"
+
+#include <gtest/gtest.h>
 
 using railsite::desktop::buildMesh;
 using railsite::desktop::kMeshKinds;

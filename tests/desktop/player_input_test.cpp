@@ -1,7 +1,7 @@
 // The desktop's keys and the on-screen sticks as the engine's input.
-#include <gtest/gtest.h>
-
 #include "desktop/player_input.hpp"
+
+#include <gtest/gtest.h>
 
 using railsite::desktop::Keys;
 using railsite::desktop::writeInput;

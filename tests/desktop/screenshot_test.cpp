@@ -1,8 +1,7 @@
 // `railsite --screenshot` run as the real program, without a display: the pictures show the
 // scene (not a blank frame), the same run gives the same picture, and bad options are refused.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -189,8 +188,8 @@ TEST(Screenshot, TheSameRunGivesTheSamePicture) {
 TEST(Screenshot, AScreenshotOfAnUnknownSceneIsRefusedWithOneLine) {
     rstest::TempDir dir;
     const Outcome run = runRailsite({"--content", kFixture, "--save-dir", dir.path().string(), "--scene", "Nowhere",
-                              "--screenshot", (dir.path() / "x.png").string()},
-                             dir);
+                                     "--screenshot", (dir.path() / "x.png").string()},
+                                    dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
     EXPECT_NE(run.errors.find("'Nowhere'"), std::string::npos) << run.errors;

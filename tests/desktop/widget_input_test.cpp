@@ -1,9 +1,10 @@
 // Widgets on the window: where they are, which one a pointer reaches, what a press, a hold,
 // a slide and a stick do, and how loading bars fill.
+#include "desktop/widget_input.hpp"
+
 #include <gtest/gtest.h>
 
 #include "desktop/frame_view.hpp"
-#include "desktop/widget_input.hpp"
 #include "engine/game_object.hpp"
 #include "support/test_app.hpp"
 
@@ -174,7 +175,7 @@ TEST(WidgetInput, TwoFingersWorkTwoWidgetsAtOnce) {
     Menu m;
     const glm::vec2 stickCentre = m.ref(128, 648);
     m.down(stickCentre + glm::vec2(0, -25) * m.screen.scale(), 7);  // half way up
-    m.down(m.ref(320, 576), 8);                                      // and the hold button
+    m.down(m.ref(320, 576), 8);                                     // and the hold button
     ASSERT_TRUE(m.input.stick(true).has_value());
     EXPECT_NEAR(m.input.stick(true)->x, 0, 1e-5f);
     EXPECT_NEAR(m.input.stick(true)->y, 0.5f, 1e-5f) << "up is forward";

@@ -1,7 +1,8 @@
 // window.json: what a damaged file gives, and that a saved window comes back.
+#include "desktop/window_settings.hpp"
+
 #include <gtest/gtest.h>
 
-#include "desktop/window_settings.hpp"
 #include "support/test_app.hpp"
 
 using railsite::desktop::loadWindowSettings;

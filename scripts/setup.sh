@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libbullet-dev libimgui-dev libsqlite3-dev nlohmann-json3-dev
   libglm-dev libepoxy-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev xvfb xauth
+  libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev xvfb xauth fonts-dejavu-core
 )
 
 sudo_cmd=()

@@ -28,9 +28,9 @@ std::string sceneList(const rs::Engine& engine) {
     return names;
 }
 
-// Keeps the GL driver Mesa loaded for the context mapped until the process ends. Unloading it
-// at SDL_Quit gains nothing, and a leak checker then takes the memory the driver still holds
-// for lost; a window opened again later also starts faster.
+// Keeps the GL driver (Mesa's *_dri.so) mapped until the process ends. Unloading it at
+// SDL_Quit gains nothing, a leak checker then takes the memory the driver still holds for
+// lost, and a window opened again later starts faster.
 void keepGraphicsDriverLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
@@ -73,6 +73,8 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
         // Only the player's own window opens the browser; pictures and benchmarks record the link.
         engine_->links().launch = mode_ == Mode::Play;
+        // Nothing reads the trace back in the window; over hours of play it would only grow.
+        engine_->trace().keep = false;
         auto previous = engine_->onSceneLoaded;
         engine_->onSceneLoaded = [this, previous](rs::Scene& scene) {
             sceneChanged_ = true;
@@ -306,12 +308,13 @@ void DesktopApp::frame(float seconds) {
     pixelsW = std::max(pixelsW, 1);
     pixelsH = std::max(pixelsH, 1);
     const float aspect = static_cast<float>(pixelsW) / static_cast<float>(pixelsH);
+    const ScreenLayout scr = screen();
     if (rs::Scene* scene = engine_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
+    view_.foldBackdrops(scr);
     audio_->update(view_.sounds, engine_->audio());
 
     renderer_->draw(view_, pixelsW, pixelsH);
 
-    const ScreenLayout scr = screen();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(scr.width, scr.height);
     io.DisplayFramebufferScale =

@@ -78,6 +78,8 @@ void FrameView::gather(const rs::Scene& scene, BodySmoother* smoother, float asp
     for (auto& list : translucent) list.clear();
     widgets.clear();
     sounds.clear();
+    tint = glm::vec4(0, 0, 0, 1);
+    backdrops = 0;
     sun = Sun{};
     sunFound_ = false;
     bestCamera_ = nullptr;
@@ -159,6 +161,21 @@ void FrameView::visit(const rs::GameObject& o, const glm::mat4& parentWorld, con
     }
 
     for (const auto& child : o.children()) visit(*child, world, corr, shown);
+}
+
+void FrameView::foldBackdrops(const ScreenLayout& screen) {
+    tint = glm::vec4(0, 0, 0, 1);
+    backdrops = 0;
+    for (const rs::Widget* w : widgets) {
+        const auto* image = dynamic_cast<const rs::Image*>(w);
+        if (!image || !image->sprite.name.empty() || LoadingBars::isLoadingBar(*image)) break;
+        const Rect r = screen.rectOf(*image);
+        if (r.min.x > 0 || r.min.y > 0 || r.max.x < screen.width || r.max.y < screen.height) break;
+        const float a = std::clamp(image->color.a, 0.0f, 1.0f);
+        const glm::vec3 c(image->color.r, image->color.g, image->color.b);
+        tint = glm::vec4(glm::vec3(tint) * (1 - a) + c * a, tint.a * (1 - a));
+        ++backdrops;
+    }
 }
 
 void FrameView::chooseDefaultView() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/meshes.hpp"
+#include "desktop/widget_input.hpp"
 #include "engine/audio.hpp"
 #include "engine/rendering.hpp"
 #include "engine/scene.hpp"
@@ -59,6 +60,17 @@ public:
     std::vector<rs::AudioSource*> sounds;
     ViewPoint view;
     Sun sun;
+
+    /// Plain see-through panels over the whole window, drawn first (a menu's or pause
+    /// panel's dimming), folded into the 3D view: it is drawn as scene * tint.a + tint.rgb,
+    /// which gives the same picture as blending each panel over it, without filling the
+    /// window again per panel (the dearest thing on a software renderer). An opaque one
+    /// leaves nothing of the scene to draw (tint.a 0).
+    glm::vec4 tint{0, 0, 0, 1};
+    /// How many widgets at the start of `widgets` are folded into `tint` (not drawn again).
+    std::size_t backdrops = 0;
+    /// Works out `tint` and `backdrops` for this window; call after gather().
+    void foldBackdrops(const ScreenLayout& screen);
 
     std::size_t instanceCount() const;
 

@@ -60,6 +60,10 @@ int playForAPicture(DesktopApp& app, const PlayOptions& options) {
 }  // namespace
 
 int playInWindow(const PlayOptions& options) {
+    if (options.level && *options.level < 1) {
+        std::cerr << "railsite: option '--level' requires a level number from 1 up, not " << *options.level << "\n";
+        return 2;
+    }
     if (options.scenario) {
         std::cerr << "railsite: option '--scenario' is not available in the window yet; run the file with "
                      "'railsite sim' instead\n";

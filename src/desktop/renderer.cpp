@@ -25,6 +25,7 @@ layout(location = 6) in vec3 aNormal;
 uniform mat4 uViewProjection;
 uniform vec3 uSunDirection;  // the way the light travels
 uniform float uAmbient;
+uniform vec4 uTint;  // full-window panels over the view: scene * a + rgb
 flat out vec4 vColor;
 void main() {
     mat3 m = mat3(aModel0.xyz, aModel1.xyz, aModel2.xyz);
@@ -44,7 +45,7 @@ void main() {
     }
     n = normalize(n);
     float light = uAmbient + (1.0 - uAmbient) * max(dot(n, -uSunDirection), 0.0);
-    vColor = vec4(aColor.rgb * light, aColor.a);
+    vColor = vec4(aColor.rgb * light * uTint.a + uTint.rgb, aColor.a);
     gl_Position = uViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(p, 1.0));
 }
 )";
@@ -94,6 +95,7 @@ Renderer::Renderer() {
     viewProjection_ = glGetUniformLocation(program_, "uViewProjection");
     sunDirection_ = glGetUniformLocation(program_, "uSunDirection");
     ambient_ = glGetUniformLocation(program_, "uAmbient");
+    tint_ = glGetUniformLocation(program_, "uTint");
 
     glGenBuffers(kMeshKinds, vertices_.data());
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -154,11 +156,13 @@ void Renderer::upload(Batch& b, const std::vector<MeshInstance>& list) {
 void Renderer::draw(const FrameView& frame, int width, int height) {
     drawCalls_ = 0;
     const rs::Color& bg = frame.view.background;
+    const glm::vec3 clear = glm::vec3(bg.r, bg.g, bg.b) * frame.tint.a + glm::vec3(frame.tint);
     glViewport(0, 0, width, height);
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (frame.instanceCount() == 0) return;
+    // Nothing to draw, or an opaque panel over all of it.
+    if (frame.instanceCount() == 0 || frame.tint.a <= 0) return;
 
     glUseProgram(program_);
     const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -167,6 +171,7 @@ void Renderer::draw(const FrameView& frame, int width, int height) {
     sun = glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, -1, 0);
     glUniform3fv(sunDirection_, 1, glm::value_ptr(sun));
     glUniform1f(ambient_, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
+    glUniform4fv(tint_, 1, glm::value_ptr(frame.tint));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

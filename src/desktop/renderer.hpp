@@ -39,7 +39,7 @@ private:
     void upload(Batch& b, const std::vector<MeshInstance>& list);
 
     unsigned program_ = 0;
-    int viewProjection_ = -1, sunDirection_ = -1, ambient_ = -1;
+    int viewProjection_ = -1, sunDirection_ = -1, ambient_ = -1, tint_ = -1;
     std::array<unsigned, kMeshKinds> vertices_{};
     std::array<int, kMeshKinds> vertexCount_{};
     std::array<Batch, kMeshKinds> opaque_{}, translucent_{};

@@ -230,7 +230,8 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
     panels_.clear();
     display_ = glm::vec2(screen.width, screen.height);
 
-    for (const rs::Widget* w : frame.widgets) {
+    for (std::size_t i = frame.backdrops; i < frame.widgets.size(); ++i) {
+        const rs::Widget* w = frame.widgets[i];
         const Rect r = screen.rectOf(*w);
         const float rounding = std::min(std::min(r.size().x, r.size().y) * 0.25f, 14 * s);
 

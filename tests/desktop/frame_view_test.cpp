@@ -184,3 +184,29 @@ TEST(FrameView, WidgetsComeInDrawingOrderAndSoundsOnlyWhilePlaying) {
     ASSERT_EQ(v.sounds.size(), 1u);
     EXPECT_EQ(v.sounds[0]->gameObject().name(), "Waiting");
 }
+
+TEST(FrameView, FullWindowPanelsDrawnFirstFoldIntoTheView) {
+    auto app = sceneOf(R"(
+        { "name": "Dim", "components": [ { "type": "Image", "size": [1280, 720], "color": [0, 0, 0, 0.5], "order": 0 } ] },
+        { "name": "Red", "components": [ { "type": "Image", "size": [1400, 800], "color": [1, 0, 0, 0.5], "order": 1 } ] },
+        { "name": "Small", "components": [ { "type": "Image", "size": [100, 100], "order": 2 } ] },
+        { "name": "Over", "components": [ { "type": "Image", "size": [1280, 720], "order": 3 } ] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 1);
+    v.foldBackdrops(railsite::desktop::ScreenLayout{1280, 720});
+    EXPECT_EQ(v.backdrops, 2u) << "the panel above a smaller widget is drawn as usual";
+    EXPECT_FLOAT_EQ(v.tint.r, 0.5f);
+    EXPECT_FLOAT_EQ(v.tint.g, 0);
+    EXPECT_FLOAT_EQ(v.tint.a, 0.25f) << "a quarter of the scene shows through both";
+
+    // In a wider window the reference-sized panel leaves the sides uncovered.
+    v.foldBackdrops(railsite::desktop::ScreenLayout{2560, 720});
+    EXPECT_EQ(v.backdrops, 0u);
+    EXPECT_EQ(v.tint, glm::vec4(0, 0, 0, 1));
+
+    // Only what is drawn first folds: a widget under the panels keeps them as they are.
+    app->scene().findPath("Small")->getComponent<rs::Image>()->order = -1;
+    v.gather(app->scene(), nullptr, 1);
+    v.foldBackdrops(railsite::desktop::ScreenLayout{1280, 720});
+    EXPECT_EQ(v.backdrops, 0u);
+}

@@ -185,14 +185,26 @@ TEST(Screenshot, TheSameRunGivesTheSamePicture) {
     EXPECT_TRUE(a.rgb == b.rgb);
 }
 
-TEST(Screenshot, AScreenshotOfAnUnknownSceneIsRefusedWithOneLine) {
-    rstest::TempDir dir;
-    const Outcome run = runRailsite({"--content", kFixture, "--save-dir", dir.path().string(), "--scene", "Nowhere",
-                                     "--screenshot", (dir.path() / "x.png").string()},
-                                    dir);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    EXPECT_NE(run.errors.find("'Nowhere'"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("Menu, Yard"), std::string::npos) << "names the scenes there are";
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
+TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> says;
+    } cases[] = {
+        {{"--scene", "Nowhere"}, {"'Nowhere'", "Menu, Yard"}},
+        {{"--level", "0"}, {"'--level'"}},
+        {{"--level", "-3"}, {"'--level'"}},
+        {{"--scenario", "x.scn"}, {"'--scenario'", "railsite sim"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        rstest::TempDir dir;
+        std::vector<std::string> args{"--content",         kFixture,       "--save-dir",
+                                      dir.path().string(), "--screenshot", (dir.path() / "x.png").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = runRailsite(args, dir);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        for (const auto& word : c.says) EXPECT_NE(run.errors.find(word), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
+    }
 }

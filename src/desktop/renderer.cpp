@@ -2,6 +2,8 @@
 // instances (model matrix and colour) per primitive and pass.
 #include "desktop/renderer.hpp"
 
+#include "desktop/gl_program.hpp"
+
 #include <epoxy/gl.h>
 
 #include <cstddef>
@@ -59,39 +61,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        throw GraphicsError(std::string("the mesh shader does not compile: ") + log);
-    }
-    return s;
-}
-
 }  // namespace
 
 Renderer::Renderer() {
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        throw GraphicsError(std::string("the mesh shader does not link: ") + log);
-    }
+    program_ = buildProgram("the mesh shader", kVertexShader, kFragmentShader);
     viewProjection_ = glGetUniformLocation(program_, "uViewProjection");
     sunDirection_ = glGetUniformLocation(program_, "uSunDirection");
     ambient_ = glGetUniformLocation(program_, "uAmbient");

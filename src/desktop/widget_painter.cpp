@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "desktop/gl_program.hpp"
 #include "desktop/renderer.hpp"
 
 namespace railsite::desktop {
@@ -64,21 +65,6 @@ void main() {
 }
 )";
 
-GLuint compileShader(GLenum kind, const char* source) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        throw GraphicsError(std::string("the panel shader does not compile: ") + log);
-    }
-    return s;
-}
-
 float unitFraction(float value, float lo, float hi) {
     if (hi == lo) return 0;
     return std::clamp((value - lo) / (hi - lo), 0.0f, 1.0f);
@@ -100,17 +86,7 @@ WidgetPainter::WidgetPainter() {
         small_ = large_ = io.Fonts->AddFontDefault();
     }
 
-    const GLuint vs = compileShader(GL_VERTEX_SHADER, kPanelVertexShader);
-    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, kPanelFragmentShader);
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) throw GraphicsError("the panel shader does not link");
+    program_ = buildProgram("the panel shader", kPanelVertexShader, kPanelFragmentShader);
     rectUniform_ = glGetUniformLocation(program_, "uRect");
     colorUniform_ = glGetUniformLocation(program_, "uColor");
     const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};

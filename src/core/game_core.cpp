@@ -1,2 +1,0 @@
-// Shared game values used by several script folders.
-#include "core/game.hpp"

@@ -92,7 +92,7 @@ public:
         GameObject* found = nullptr;
         if (!path.empty() && path[0] != '/' && current_->fileRoot) {
             if (path == ".") return current_->fileRoot;
-            found = findUnder(*current_->fileRoot, path);
+            found = scene_.findPath(path, current_->fileRoot);
         } else {
             found = scene_.findPath(path);
         }
@@ -129,25 +129,6 @@ public:
     }
 
 private:
-    static GameObject* findUnder(GameObject& root, const std::string& path) {
-        GameObject* cur = &root;
-        std::size_t start = 0;
-        while (cur && start <= path.size()) {
-            std::size_t end = path.find('/', start);
-            if (end == std::string::npos) end = path.size();
-            const std::string part = path.substr(start, end - start);
-            GameObject* next = nullptr;
-            for (auto& ch : cur->children())
-                if (ch->name() == part) {
-                    next = ch.get();
-                    break;
-                }
-            cur = next;
-            start = end + 1;
-        }
-        return cur;
-    }
-
     void issue(std::string file, std::string object, std::string component, std::string field, std::string msg) {
         issues_.push_back({std::move(file), std::move(object), std::move(component), std::move(field), std::move(msg)});
     }
@@ -297,7 +278,7 @@ private:
         body(go, outer, file, fileRoot, false);
         if (!overrides.is_object()) return issue(file, go.path(), "", "", "\"set\" must map object paths to components"), &go;
         for (auto& [path, comps] : overrides.items()) {
-            GameObject* target = path == "." ? &go : findUnder(go, path);
+            GameObject* target = path == "." ? &go : scene_.findPath(path, &go);
             if (!target) {
                 issue(file, go.path(), "", "", "\"set\" names \"" + path + "\", which the prefab does not have");
                 continue;

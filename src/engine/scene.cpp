@@ -47,10 +47,10 @@ GameObject* Scene::find(const std::string& n) const {
     return found;
 }
 
-GameObject* Scene::findPath(const std::string& path) const {
-    const std::vector<std::unique_ptr<GameObject>>* level = &roots_;
+GameObject* Scene::findPath(const std::string& path, const GameObject* under) const {
+    const std::vector<std::unique_ptr<GameObject>>* level = under ? &under->children() : &roots_;
     GameObject* current = nullptr;
-    std::size_t start = path.size() && path[0] == '/' ? 1 : 0;
+    std::size_t start = !under && path.size() && path[0] == '/' ? 1 : 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();

@@ -32,7 +32,8 @@ public:
     /// First object with this name that is shown in the scene, depth-first in file order.
     GameObject* find(const std::string& name) const;
     /// Object at a slash-separated path from the top ("Canvas/Panel/Ok"), shown or not.
-    GameObject* findPath(const std::string& path) const;
+    /// With `under`, the path starts among that object's children instead ("Boom/Hook").
+    GameObject* findPath(const std::string& path, const GameObject* under = nullptr) const;
     /// Every shown object whose tag is exactly `tag`, in tree order.
     std::vector<GameObject*> findWithTag(const std::string& tag) const;
 

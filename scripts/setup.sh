@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build ccache
   libsdl2-dev libbullet-dev libimgui-dev libsqlite3-dev nlohmann-json3-dev
   libglm-dev libepoxy-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -34,6 +34,9 @@ public:
 
 std::string objectPathText(const GameObject* o);
 std::string formatNumber(double v);
+/// `prefix` then `text`. Built out of line: g++ 12 warns, wrongly, about the same `+` written
+/// inline in the field-kind templates.
+std::string prefixedText(const char* prefix, const std::string& text);
 
 template <class V, class Enable = void>
 struct FieldCodec;
@@ -240,7 +243,7 @@ struct FieldCodec<Binding> {
 
 template <class V>
 struct FieldCodec<List<V>> {
-    static std::string kind() { return std::string("list of ") + FieldCodec<V>::kind(); }
+    static std::string kind() { return prefixedText("list of ", FieldCodec<V>::kind()); }
     static void read(List<V>& v, const nlohmann::json& j, FieldContext& c) {
         if (!j.is_array()) return c.fault("must be a list [ ... ]");
         const char* field = v.field();

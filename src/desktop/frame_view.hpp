@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/meshes.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 #include "engine/audio.hpp"
 #include "engine/rendering.hpp"
 #include "engine/scene.hpp"
@@ -90,7 +90,7 @@ private:
     const rs::ComponentType* lightType_;
     const rs::ComponentType* bodyType_;
     const rs::ComponentType* audioType_;
-    std::array<const rs::ComponentType*, 6> widgetTypes_;
+    std::array<const rs::ComponentType*, 7> widgetTypes_;
     const rs::Camera* bestCamera_ = nullptr;
     glm::mat4 bestCameraWorld_{1};
     bool sunFound_ = false;

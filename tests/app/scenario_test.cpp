@@ -328,8 +328,7 @@ TEST_F(ScenarioRunner, AuthoringAidsSeeWhatTheyNameAndTheStartStateIsThereBefore
         expect follower Train speed 2
         call Train PathFollower.setSpeed 3.5
         expect follower Train speed 3.5
-        expect animator Train Walk true
-        expect animator Train Run false
+        expect animator Train Walk false
         volume 0.5
         expect volume 0.5
         controlstyle 1
@@ -375,6 +374,7 @@ TEST_F(ScenarioRunner, TimedAndOrderedExpectationsSayWhatTheyMissed) {
         {"load Main\ncall Probe ScenarioProbe.Quit\nexpect no quit\n", "expected no request to quit in this run — saw one"},
         {"load Main\nhide Panel\nexpect own hidden Panel/Label\n", "expected Panel/Label's own flag hidden — saw shown"},
         {"load Main\n\nexpect follower Train speed 3\n", "expected the path follower on Train speed 3 — saw 2"},
+        {"load Main\n\nexpect animator Train Walk true\n", R"(expected the animator boolean "Walk" on Train true — saw false)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -66,7 +66,15 @@ private:
     /// Plays frames of the frame length for that much unscaled time (as `run` counts).
     void playFor(double seconds);
     void driveTo(const Step& s);
+    /// `set`, `show`, `hide`, `enable`, `disable` on objects of the scene `scene`.
+    void applyTo(rs::Scene& scene, const Step& s);
+    /// The start state given before the first load, applied to a scene just built.
+    void applyStartState(rs::Scene& scene);
+    /// Checks the `at T` expectations whose time has come.
+    void checkDue();
     void walkTo(const Step& s);
+    /// Counts frames at time scale 0; true once they make half a second.
+    bool gameStopped(double& stoppedFor) const;
     void check(const Step& s);
 
     rs::Scene& scene() const;
@@ -86,6 +94,10 @@ private:
     std::vector<rs::TraceEntry> log_;  // every entry of every run of this file
     std::size_t mark_ = 0;
     float frameStep_ = 0.02f;
+    /// Start state: steps given while no scene was loaded, for the next scene built.
+    std::vector<const Step*> startState_;
+    /// `at T` expectations waiting for their time, in the order given.
+    std::vector<const Step*> due_;
 
     /// What the scenario's hands hold, written into the input before every frame, as the
     /// window writes its keys: pedals and wheel, the device's tilt, and the two sticks.

@@ -635,6 +635,12 @@ float bearing(const rs::GameObject& o, glm::vec3 target) {
 
 std::string where(glm::vec3 p) { return numbers({p.x, p.y, p.z}); }
 
+// How a try to get somewhere ended without getting there.
+std::string afterText(double stoppedFor, double timeout) {
+    if (stoppedFor > 0) return "when the game stopped (time scale 0)";
+    return "after " + rs::formatNumber(timeout) + " s";
+}
+
 // The shown, switched-on controller of type T the player is playing: when there are several,
 // the one nearest to the camera that renders (the shown one of highest depth), else to the target.
 template <class T, class Usable>
@@ -665,6 +671,13 @@ T* playedController(const rs::Scene& scene, glm::vec3 target, Usable usable) {
 
 }  // namespace
 
+bool ScenarioRun::gameStopped(double& stoppedFor) const {
+    // Nothing moves at time scale 0 (a won, failed or paused level): half a second of that
+    // ends the try rather than playing out the timeout.
+    stoppedFor = engine_->timeScale() == 0 ? stoppedFor + frameStep_ : 0;
+    return stoppedFor >= 0.5;
+}
+
 void ScenarioRun::driveTo(const Step& s) {
     rs::GameObject& targetObject = object(s.path);
     const rs::Ref<rs::GameObject> target(&targetObject);
@@ -684,7 +697,7 @@ void ScenarioRun::driveTo(const Step& s) {
     // Steering and pedals as a driver would: turn toward the target, ease off near it; when it
     // lies inside the turning circle, back up on the other lock; when stuck, back out.
     enum class Mode { Forward, Backing, Unsticking } mode = Mode::Forward;
-    double modeTime = 0, stuckTime = 0;
+    double modeTime = 0, stuckTime = 0, stoppedFor = 0;
     const auto letGo = [&] {
         hands_.throttle = 0;
         hands_.steering = 0;
@@ -708,7 +721,7 @@ void ScenarioRun::driveTo(const Step& s) {
             // There: foot off the gas, brake to a stop, then let go.
             letGo();
             hands_.brake = true;
-            for (int k = 0; k < 500 && std::fabs(v->speed()) > 0.05f; ++k) {
+            for (int k = 0; k < 500 && std::fabs(v->speed()) > 0.05f && engine_->timeScale() > 0; ++k) {
                 playFrame();
                 if (!(v = vehicle.tryGet())) break;
             }
@@ -716,6 +729,7 @@ void ScenarioRun::driveTo(const Step& s) {
             return;
         }
         if (i == most) break;
+        if (gameStopped(stoppedFor)) break;
 
         const float angle = bearing(car, goal);
         const float speed = v->speed();
@@ -773,7 +787,7 @@ void ScenarioRun::driveTo(const Step& s) {
     const rs::GameObject* car = vehicle.tryGet() ? &vehicle.tryGet()->gameObject() : nullptr;
     const std::string saw = car ? "it at " + where(car->position()) + ", " +
                                       rs::formatNumber(flatDistance(car->position(), target ? target->position() : glm::vec3(0))) +
-                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                      " m away " + afterText(stoppedFor, timeout)
                                 : "the vehicle gone";
     throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
                    saw};
@@ -793,6 +807,7 @@ void ScenarioRun::walkTo(const Step& s) {
         hands_.walk = glm::vec2(0);
         hands_.look = glm::vec2(0);
     };
+    double stoppedFor = 0;
     for (long i = 0; i <= most; ++i) {
         rs::CharacterController* c = walker.tryGet();
         if (!c || !target) {
@@ -807,6 +822,7 @@ void ScenarioRun::walkTo(const Step& s) {
             return;
         }
         if (i == most) break;
+        if (gameStopped(stoppedFor)) break;
         // Push the left stick toward the target (slower over the last metre) and turn to face it.
         const float angle = bearing(man, goal);
         const float pace = std::clamp(dist - static_cast<float>(reach) * 0.5f, 0.35f, 1.0f);
@@ -818,7 +834,7 @@ void ScenarioRun::walkTo(const Step& s) {
     const rs::GameObject* man = walker.tryGet() ? &walker.tryGet()->gameObject() : nullptr;
     const std::string saw = man ? "him at " + where(man->position()) + ", " +
                                       rs::formatNumber(flatDistance(man->position(), target ? target->position() : glm::vec3(0))) +
-                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                      " m away " + afterText(stoppedFor, timeout)
                                 : "the walker gone";
     throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
                    saw};

@@ -73,6 +73,8 @@ private:
     /// Checks the `at T` expectations whose time has come.
     void checkDue();
     void walkTo(const Step& s);
+    /// Counts frames at time scale 0; true once they make half a second.
+    bool gameStopped(double& stoppedFor) const;
     void check(const Step& s);
 
     rs::Scene& scene() const;

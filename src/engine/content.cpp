@@ -303,6 +303,15 @@ private:
                 continue;
             }
             for (auto& [type, values] : comps.items()) {
+                // The object's own shown flag: "GameObject": {"active": false}.
+                if (type == "GameObject") {
+                    if (values.is_object() && values.size() == 1 && values.contains("active") &&
+                        values["active"].is_boolean())
+                        target->setActive(values["active"].get<bool>());
+                    else
+                        issue(file, target->path(), type, "", "\"set\" of a GameObject takes only {\"active\": true or false}");
+                    continue;
+                }
                 Component* comp = nullptr;
                 for (auto& c : target->components())
                     if (c->typeName() == type) comp = c.get();

@@ -241,6 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"prefabs/p.json", R"({"name": "P", "components": [{"type": "CtOther"}]})"}},
                   false,
                   "\"set\" must give this component's fields as an object"},
+        ShapeCase{"SetOfAGameObjectOtherThanActive",
+                  {{"scenes/s.json", R"({"objects": [{"prefab": "p", "set": {".": {"GameObject": {"name": "Q"}}}}]})"},
+                   {"prefabs/p.json", R"({"name": "P"})"}},
+                  false,
+                  "takes only {\"active\": true or false}"},
         ShapeCase{"AttachToAPathTheInstanceLacks",
                   {{"scenes/s.json", R"({"objects": [{"prefab": "p", "attach": {"Nope": [{"name": "X"}]}}]})"},
                    {"prefabs/p.json", R"({"name": "P"})"}},
@@ -315,7 +320,8 @@ TEST(Prefabs, ResolveTheirOwnPathsPerInstanceAndTakeOverrides) {
                           {"scenes/s.json", R"({"objects": [
             {"prefab": "crane", "name": "CraneA", "position": [1, 2, 3]},
             {"prefab": "crane", "name": "CraneB", "active": false, "tag": "Crane",
-             "set": {".": {"CtProbe": {"count": 5, "target": "CraneA/Boom"}}, "Boom": {"CtOther": {"level": 3}}},
+             "set": {".": {"CtProbe": {"count": 5, "target": "CraneA/Boom"}}, "Boom": {"CtOther": {"level": 3}},
+                     "Boom/Hook": {"GameObject": {"active": false}}},
              "children": [{"name": "Extra"}],
              "attach": {"Boom/Hook": [{"name": "Grab", "components": [{"type": "CtProbe", "target": "CraneA/Boom"}]}]}}]})"}});
     auto scene = content.build();
@@ -344,6 +350,9 @@ TEST(Prefabs, ResolveTheirOwnPathsPerInstanceAndTakeOverrides) {
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(grab->getComponent<CtProbe>()->target.tryGet(), scene->findPath("CraneA/Boom"));
     EXPECT_EQ(scene->findPath("CraneA/Boom/Hook/Grab"), nullptr);
+    // "set" can hide an object inside one instance only.
+    EXPECT_FALSE(scene->findPath("CraneB/Boom/Hook")->activeSelf());
+    EXPECT_TRUE(scene->findPath("CraneA/Boom/Hook")->activeSelf());
 }
 
 TEST(ContentCheck, ReportsEveryFaultAndExitsNonZero) {

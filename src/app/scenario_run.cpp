@@ -207,15 +207,16 @@ void ScenarioOutput::closing(int passed, int failed) {
 // --- the runs of the program ----------------------------------------------------------
 
 ScenarioRun::ScenarioRun(const rs::ContentLoader& loader, std::vector<rs::SceneEntry> scenes,
-                         std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out)
+                         std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out, ScenarioHost host)
     : loader_(loader), scenes_(std::move(scenes)), saveDir_(std::move(saveDir)), fileName_(std::move(fileName)),
-      out_(out) {}
+      out_(out), host_(std::move(host)) {}
 
 ScenarioRun::~ScenarioRun() { closeQuietly(); }
 
 void ScenarioRun::closeQuietly() {
     // The scenario is over: the last run ends as closing the program would, unprinted.
     if (!engine_) return;
+    if (host_.show) host_.show(nullptr);
     engine_->trace().sink = nullptr;
     engine_.reset();
 }
@@ -237,9 +238,11 @@ void ScenarioRun::startEngine() {
         log_.push_back(e);
         out_.traceEntry(e);
     };
+    if (host_.show) host_.show(engine_.get());
 }
 
 void ScenarioRun::endEngine(bool ending) {
+    if (host_.show) host_.show(nullptr);
     if (!ending) {
         // The process dies here: nothing more of the old run is seen.
         engine_->trace().sink = nullptr;
@@ -284,14 +287,25 @@ void ScenarioRun::loadScene(const Step& s, bool defaultToFirst) {
 }
 
 Outcome ScenarioRun::play(const std::vector<Step>& steps) {
-    StderrRelay relay;
-    try {
-        startEngine();
-    } catch (const std::exception& e) {
-        out_.problem(fileName_ + ": the program could not start: " + e.what());
-        return Outcome::Broken;
+    Outcome outcome = Outcome::Broken;
+    {
+        StderrRelay relay;
+        try {
+            startEngine();
+        } catch (const std::exception& e) {
+            out_.problem(fileName_ + ": the program could not start: " + e.what());
+            return Outcome::Broken;
+        }
+        outcome = playSteps(steps, relay);
     }
-    const Outcome outcome = playSteps(steps, relay);
+    // What the file left running, for the host to show on (its own lines go out as they come).
+    if (host_.ended && engine_) {
+        engine_->trace().sink = nullptr;
+        try {
+            host_.ended(*engine_, outcome);
+        } catch (const ScenarioStopped&) {
+        }
+    }
     closeQuietly();
     return outcome;
 }
@@ -331,6 +345,8 @@ Outcome ScenarioRun::playSteps(const std::vector<Step>& steps, StderrRelay& rela
                 throw;
             } catch (const StepError&) {
                 throw;
+            } catch (const ScenarioStopped& e) {
+                throw StepError{"stopped: " + e.why};
             } catch (...) {
                 throw StepError{"stopped by an unexpected error"};
             }
@@ -607,7 +623,8 @@ void ScenarioRun::writeHands() {
 
 void ScenarioRun::playFrame() {
     writeHands();
-    engine_->frame(frameStep_);
+    if (host_.playFrame) host_.playFrame(*engine_, frameStep_);
+    else engine_->frame(frameStep_);
     if (!due_.empty()) checkDue();
 }
 
@@ -634,6 +651,12 @@ float bearing(const rs::GameObject& o, glm::vec3 target) {
 }
 
 std::string where(glm::vec3 p) { return numbers({p.x, p.y, p.z}); }
+
+// How a try to get somewhere ended without getting there.
+std::string afterText(double stoppedFor, double timeout) {
+    if (stoppedFor > 0) return "when the game stopped (time scale 0)";
+    return "after " + rs::formatNumber(timeout) + " s";
+}
 
 // The shown, switched-on controller of type T the player is playing: when there are several,
 // the one nearest to the camera that renders (the shown one of highest depth), else to the target.
@@ -665,6 +688,13 @@ T* playedController(const rs::Scene& scene, glm::vec3 target, Usable usable) {
 
 }  // namespace
 
+bool ScenarioRun::gameStopped(double& stoppedFor) const {
+    // Nothing moves at time scale 0 (a won, failed or paused level): half a second of that
+    // ends the try rather than playing out the timeout.
+    stoppedFor = engine_->timeScale() == 0 ? stoppedFor + frameStep_ : 0;
+    return stoppedFor >= 0.5;
+}
+
 void ScenarioRun::driveTo(const Step& s) {
     rs::GameObject& targetObject = object(s.path);
     const rs::Ref<rs::GameObject> target(&targetObject);
@@ -684,7 +714,7 @@ void ScenarioRun::driveTo(const Step& s) {
     // Steering and pedals as a driver would: turn toward the target, ease off near it; when it
     // lies inside the turning circle, back up on the other lock; when stuck, back out.
     enum class Mode { Forward, Backing, Unsticking } mode = Mode::Forward;
-    double modeTime = 0, stuckTime = 0;
+    double modeTime = 0, stuckTime = 0, stoppedFor = 0;
     const auto letGo = [&] {
         hands_.throttle = 0;
         hands_.steering = 0;
@@ -708,7 +738,7 @@ void ScenarioRun::driveTo(const Step& s) {
             // There: foot off the gas, brake to a stop, then let go.
             letGo();
             hands_.brake = true;
-            for (int k = 0; k < 500 && std::fabs(v->speed()) > 0.05f; ++k) {
+            for (int k = 0; k < 500 && std::fabs(v->speed()) > 0.05f && engine_->timeScale() > 0; ++k) {
                 playFrame();
                 if (!(v = vehicle.tryGet())) break;
             }
@@ -716,6 +746,7 @@ void ScenarioRun::driveTo(const Step& s) {
             return;
         }
         if (i == most) break;
+        if (gameStopped(stoppedFor)) break;
 
         const float angle = bearing(car, goal);
         const float speed = v->speed();
@@ -773,7 +804,7 @@ void ScenarioRun::driveTo(const Step& s) {
     const rs::GameObject* car = vehicle.tryGet() ? &vehicle.tryGet()->gameObject() : nullptr;
     const std::string saw = car ? "it at " + where(car->position()) + ", " +
                                       rs::formatNumber(flatDistance(car->position(), target ? target->position() : glm::vec3(0))) +
-                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                      " m away " + afterText(stoppedFor, timeout)
                                 : "the vehicle gone";
     throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
                    saw};
@@ -793,6 +824,7 @@ void ScenarioRun::walkTo(const Step& s) {
         hands_.walk = glm::vec2(0);
         hands_.look = glm::vec2(0);
     };
+    double stoppedFor = 0;
     for (long i = 0; i <= most; ++i) {
         rs::CharacterController* c = walker.tryGet();
         if (!c || !target) {
@@ -807,6 +839,7 @@ void ScenarioRun::walkTo(const Step& s) {
             return;
         }
         if (i == most) break;
+        if (gameStopped(stoppedFor)) break;
         // Push the left stick toward the target (slower over the last metre) and turn to face it.
         const float angle = bearing(man, goal);
         const float pace = std::clamp(dist - static_cast<float>(reach) * 0.5f, 0.35f, 1.0f);
@@ -818,7 +851,7 @@ void ScenarioRun::walkTo(const Step& s) {
     const rs::GameObject* man = walker.tryGet() ? &walker.tryGet()->gameObject() : nullptr;
     const std::string saw = man ? "him at " + where(man->position()) + ", " +
                                       rs::formatNumber(flatDistance(man->position(), target ? target->position() : glm::vec3(0))) +
-                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                      " m away " + afterText(stoppedFor, timeout)
                                 : "the walker gone";
     throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
                    saw};

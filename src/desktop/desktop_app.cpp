@@ -68,6 +68,15 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
             throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
         }
 
+        if (options_.record) {
+            recorder_ = std::make_unique<InputRecorder>(*options_.record);
+            if (!recorder_->ok())
+                throw StartupError("railsite: option '--record': cannot write to " + options_.record->string(), 2);
+            pointers_.observer = [this](const char* verb, const rs::Widget& w, float value) {
+                recorder_->widget(verb, w, value);
+            };
+        }
+
         openWindow(settings);
 
         engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
@@ -170,6 +179,8 @@ void DesktopApp::showEngine(rs::Engine* other) {
 }
 
 void DesktopApp::close(bool rememberWindow) {
+    // The recording ends with the state the player left the game in.
+    if (recorder_ && active_ && started_) recorder_->end(*active_);
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
     active_ = nullptr;
     engine_.reset();
@@ -196,6 +207,11 @@ void DesktopApp::close(bool rememberWindow) {
 
 void DesktopApp::start() {
     if (options_.level) engine_->store().setInt(keys::kLevelNo, *options_.level);
+    if (recorder_) {
+        const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene) : 0;
+        if (first >= 0) recorder_->begin(engine_->store(), engine_->scenes()[static_cast<std::size_t>(first)].name);
+    }
+    started_ = true;
     try {
         if (options_.startScene)
             engine_->loadSceneNow(*options_.startScene);
@@ -304,7 +320,20 @@ void DesktopApp::updateKeys() {
     keys.brake = k[SDL_SCANCODE_SPACE];
     keys.crouch = k[SDL_SCANCODE_C];
     keys.back = k[SDL_SCANCODE_ESCAPE];
-    writeInput(keys, pointers_.stick(true), pointers_.stick(false), active_->input());
+    rs::Input& in = active_->input();
+    writeInput(keys, pointers_.stick(true), pointers_.stick(false), in);
+    if (recorder_) {
+        RecordedHands h;
+        h.throttle = static_cast<float>(keys.forward) - static_cast<float>(keys.backward);
+        h.steering = static_cast<float>(keys.right) - static_cast<float>(keys.left);
+        h.brake = keys.brake;
+        h.tilt = in.tilt;
+        h.crouch = in.crouchHeld;
+        h.back = in.backKeyHeld;
+        h.walk = in.leftJoystick;
+        h.look = in.rightJoystick;
+        recorder_->hands(h);
+    }
 }
 
 // --- the frame ------------------------------------------------------------------------
@@ -312,6 +341,7 @@ void DesktopApp::updateKeys() {
 void DesktopApp::frame(float seconds) {
     const float before = active_->physicsBlend() * rs::Engine::kPhysicsStep;
     sceneChanged_ = false;
+    if (recorder_) recorder_->frame(seconds);
     active_->frame(seconds);
     int ticks = 0;
     if (!sceneChanged_) {

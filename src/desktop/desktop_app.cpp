@@ -13,6 +13,7 @@
 
 #include "core/game.hpp"
 #include "desktop/audio_device.hpp"
+#include "desktop/gamepad.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
@@ -151,6 +152,8 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     backendStarted_ = true;
 
     audio_ = std::make_unique<AudioDevice>();
+    // Only the player's window reads controllers; pictures and benchmarks take no input.
+    if (mode_ == Mode::Play) pads_ = std::make_unique<Gamepads>();
 }
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
@@ -184,6 +187,7 @@ void DesktopApp::close(bool rememberWindow) {
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
     active_ = nullptr;
     engine_.reset();
+    pads_.reset();
     audio_.reset();
     if (rememberWindow && window_) {
         const std::string problem =
@@ -249,6 +253,7 @@ void DesktopApp::handleEvents() {
 void DesktopApp::handleEvent(const SDL_Event& e) {
     const bool player = mode_ == Mode::Play && playerInput_;
     const ScreenLayout scr = screen();
+    if (pads_) pads_->handle(e);
     switch (e.type) {
         case SDL_QUIT:
             closeRequested_ = true;
@@ -321,12 +326,14 @@ void DesktopApp::updateKeys() {
     keys.crouch = k[SDL_SCANCODE_C];
     keys.back = k[SDL_SCANCODE_ESCAPE];
     rs::Input& in = active_->input();
-    writeInput(keys, pointers_.stick(true), pointers_.stick(false), in);
+    const Pad pad = pads_ ? pads_->read() : Pad{};
+    writeInput(keys, pointers_.stick(true), pointers_.stick(false), in, pad);
     if (recorder_) {
+        const DeviceDriving d = deviceDriving(keys, pad);
         RecordedHands h;
-        h.throttle = static_cast<float>(keys.forward) - static_cast<float>(keys.backward);
-        h.steering = static_cast<float>(keys.right) - static_cast<float>(keys.left);
-        h.brake = keys.brake;
+        h.throttle = d.throttle;
+        h.steering = d.steering;
+        h.brake = d.brake;
         h.tilt = in.tilt;
         h.crouch = in.crouchHeld;
         h.back = in.backKeyHeld;

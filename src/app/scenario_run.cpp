@@ -207,15 +207,16 @@ void ScenarioOutput::closing(int passed, int failed) {
 // --- the runs of the program ----------------------------------------------------------
 
 ScenarioRun::ScenarioRun(const rs::ContentLoader& loader, std::vector<rs::SceneEntry> scenes,
-                         std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out)
+                         std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out, ScenarioHost host)
     : loader_(loader), scenes_(std::move(scenes)), saveDir_(std::move(saveDir)), fileName_(std::move(fileName)),
-      out_(out) {}
+      out_(out), host_(std::move(host)) {}
 
 ScenarioRun::~ScenarioRun() { closeQuietly(); }
 
 void ScenarioRun::closeQuietly() {
     // The scenario is over: the last run ends as closing the program would, unprinted.
     if (!engine_) return;
+    if (host_.show) host_.show(nullptr);
     engine_->trace().sink = nullptr;
     engine_.reset();
 }
@@ -237,9 +238,11 @@ void ScenarioRun::startEngine() {
         log_.push_back(e);
         out_.traceEntry(e);
     };
+    if (host_.show) host_.show(engine_.get());
 }
 
 void ScenarioRun::endEngine(bool ending) {
+    if (host_.show) host_.show(nullptr);
     if (!ending) {
         // The process dies here: nothing more of the old run is seen.
         engine_->trace().sink = nullptr;
@@ -284,14 +287,25 @@ void ScenarioRun::loadScene(const Step& s, bool defaultToFirst) {
 }
 
 Outcome ScenarioRun::play(const std::vector<Step>& steps) {
-    StderrRelay relay;
-    try {
-        startEngine();
-    } catch (const std::exception& e) {
-        out_.problem(fileName_ + ": the program could not start: " + e.what());
-        return Outcome::Broken;
+    Outcome outcome = Outcome::Broken;
+    {
+        StderrRelay relay;
+        try {
+            startEngine();
+        } catch (const std::exception& e) {
+            out_.problem(fileName_ + ": the program could not start: " + e.what());
+            return Outcome::Broken;
+        }
+        outcome = playSteps(steps, relay);
     }
-    const Outcome outcome = playSteps(steps, relay);
+    // What the file left running, for the host to show on (its own lines go out as they come).
+    if (host_.ended && engine_) {
+        engine_->trace().sink = nullptr;
+        try {
+            host_.ended(*engine_, outcome);
+        } catch (const ScenarioStopped&) {
+        }
+    }
     closeQuietly();
     return outcome;
 }
@@ -331,6 +345,8 @@ Outcome ScenarioRun::playSteps(const std::vector<Step>& steps, StderrRelay& rela
                 throw;
             } catch (const StepError&) {
                 throw;
+            } catch (const ScenarioStopped& e) {
+                throw StepError{"stopped: " + e.why};
             } catch (...) {
                 throw StepError{"stopped by an unexpected error"};
             }
@@ -607,7 +623,8 @@ void ScenarioRun::writeHands() {
 
 void ScenarioRun::playFrame() {
     writeHands();
-    engine_->frame(frameStep_);
+    if (host_.playFrame) host_.playFrame(*engine_, frameStep_);
+    else engine_->frame(frameStep_);
     if (!due_.empty()) checkDue();
 }
 

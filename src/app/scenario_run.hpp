@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -40,12 +41,30 @@ class StderrRelay;
 /// How a file ended.
 enum class Outcome { Passed, Failed, Broken };
 
+/// Where a scenario plays when it is watched (the window): each frame is played and shown by
+/// the host, which also learns which engine to show. Left empty, frames play headless.
+struct ScenarioHost {
+    /// Plays one frame of `seconds` on the engine and shows it. Throwing ScenarioStopped ends
+    /// the file (the window was closed).
+    std::function<void(rs::Engine&, float seconds)> playFrame;
+    /// The engine to show from now on (a new one after each restart); null while none runs.
+    std::function<void(rs::Engine*)> show;
+    /// Called once the file is over, with its last engine still running (to take a picture,
+    /// or to hand the game over to the player).
+    std::function<void(rs::Engine&, Outcome)> ended;
+};
+
+/// Thrown by a host to end a scenario early.
+struct ScenarioStopped {
+    std::string why;
+};
+
 /// One scenario file's run of the program: its engine (a new one after each restart), the
 /// save folder it keeps, and the trace collected across restarts.
 class ScenarioRun {
 public:
     ScenarioRun(const rs::ContentLoader& loader, std::vector<rs::SceneEntry> scenes,
-                std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out);
+                std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out, ScenarioHost host = {});
     ~ScenarioRun();
     ScenarioRun(const ScenarioRun&) = delete;
 
@@ -90,6 +109,7 @@ private:
     std::filesystem::path saveDir_;
     std::string fileName_;
     ScenarioOutput& out_;
+    ScenarioHost host_;
     std::unique_ptr<rs::Engine> engine_;
     std::vector<rs::TraceEntry> log_;  // every entry of every run of this file
     std::size_t mark_ = 0;

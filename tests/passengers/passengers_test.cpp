@@ -53,11 +53,14 @@ TEST(MovePassenger, StepsAFixedLengthPerFrameTickAndIsGoneOnArrival) {
         app.engine().setTimeScale(c.timeScale);
         app.frames(c.ticksShown);
         EXPECT_TRUE(person->activeSelf());
-        if (c.ticksShown > 0) EXPECT_NEAR(person->position().x, c.moveSpeed * static_cast<float>(c.ticksShown), 1e-4);
+        if (c.ticksShown > 0) {
+            EXPECT_NEAR(person->position().x, c.moveSpeed * static_cast<float>(c.ticksShown), 1e-4);
+        }
         app.frames(1);
         EXPECT_FALSE(person->activeSelf());
-        if (c.distance <= c.moveSpeed * static_cast<float>(c.ticksShown + 1))
+        if (c.distance <= c.moveSpeed * static_cast<float>(c.ticksShown + 1)) {
             EXPECT_EQ(person->position(), door->position());
+        }
     }
 }
 

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "core/game.hpp"
+#include "frontend/Menu.hpp"
 #include "desktop/audio_device.hpp"
+#include "desktop/gamepad.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
@@ -40,6 +43,13 @@ void keepGraphicsDriverLoaded() {
             return 0;
         },
         nullptr);
+}
+
+// The game's debug console is for its developers: on stderr only when asked for.
+bool verboseConsole(const PlayOptions& options) {
+    if (options.verbose) return true;
+    const char* env = std::getenv("RAILSITE_VERBOSE");
+    return env && *env && std::string(env) != "0";
 }
 
 }  // namespace
@@ -79,7 +89,8 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
 
         openWindow(settings);
 
-        engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
+        engine_ = std::make_unique<rs::Engine>(
+            rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
         // Only the player's own window opens the browser; pictures and benchmarks record the link.
         engine_->links().launch = mode_ == Mode::Play;
         // Nothing reads the trace back in the window; over hours of play it would only grow.
@@ -151,6 +162,8 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     backendStarted_ = true;
 
     audio_ = std::make_unique<AudioDevice>();
+    // Only the player's window reads controllers; pictures and benchmarks take no input.
+    if (mode_ == Mode::Play) pads_ = std::make_unique<Gamepads>();
 }
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
@@ -184,6 +197,7 @@ void DesktopApp::close(bool rememberWindow) {
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
     active_ = nullptr;
     engine_.reset();
+    pads_.reset();
     audio_.reset();
     if (rememberWindow && window_) {
         const std::string problem =
@@ -206,15 +220,27 @@ void DesktopApp::close(bool rememberWindow) {
 }
 
 void DesktopApp::start() {
-    if (options_.level) engine_->store().setInt(keys::kLevelNo, *options_.level);
+    if (options_.level) {
+        // As the level's button in the main menu's list would: the level to play, and the
+        // menu's own level number that a win unlocks the next level from.
+        engine_->store().setInt(keys::kLevelNo, *options_.level);
+        Menu::levelnum = *options_.level;
+    }
+    // --level alone opens the level itself, past the splash and the menu.
+    const bool straightToLevel =
+        !options_.startScene && options_.level && engine_->sceneIndex(scenes::kGamePlay) >= 0;
     if (recorder_) {
-        const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene) : 0;
+        const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene)
+                          : straightToLevel   ? engine_->sceneIndex(scenes::kGamePlay)
+                                              : 0;
         if (first >= 0) recorder_->begin(engine_->store(), engine_->scenes()[static_cast<std::size_t>(first)].name);
     }
     started_ = true;
     try {
         if (options_.startScene)
             engine_->loadSceneNow(*options_.startScene);
+        else if (straightToLevel)
+            engine_->loadSceneNow(scenes::kGamePlay);
         else
             engine_->loadSceneNow(0);
     } catch (const rs::ContentError& e) {
@@ -249,6 +275,7 @@ void DesktopApp::handleEvents() {
 void DesktopApp::handleEvent(const SDL_Event& e) {
     const bool player = mode_ == Mode::Play && playerInput_;
     const ScreenLayout scr = screen();
+    if (pads_) pads_->handle(e);
     switch (e.type) {
         case SDL_QUIT:
             closeRequested_ = true;
@@ -321,12 +348,14 @@ void DesktopApp::updateKeys() {
     keys.crouch = k[SDL_SCANCODE_C];
     keys.back = k[SDL_SCANCODE_ESCAPE];
     rs::Input& in = active_->input();
-    writeInput(keys, pointers_.stick(true), pointers_.stick(false), in);
+    const Pad pad = pads_ ? pads_->read() : Pad{};
+    writeInput(keys, pointers_.stick(true), pointers_.stick(false), in, pad);
     if (recorder_) {
+        const DeviceDriving d = deviceDriving(keys, pad);
         RecordedHands h;
-        h.throttle = static_cast<float>(keys.forward) - static_cast<float>(keys.backward);
-        h.steering = static_cast<float>(keys.right) - static_cast<float>(keys.left);
-        h.brake = keys.brake;
+        h.throttle = d.throttle;
+        h.steering = d.steering;
+        h.brake = d.brake;
         h.tilt = in.tilt;
         h.crouch = in.crouchHeld;
         h.back = in.backKeyHeld;

@@ -22,6 +22,7 @@
 namespace railsite::desktop {
 
 class AudioDevice;
+class Gamepads;
 class Renderer;
 class WidgetPainter;
 
@@ -121,6 +122,7 @@ private:
     bool sceneChanged_ = true;
     bool drawEverything_ = false;
     std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<Gamepads> pads_;
     WidgetInput::PointerId primaryFinger_ = 0;
     bool fingerDown_ = false;
     glm::vec2 fingerAt_{0};

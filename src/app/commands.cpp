@@ -23,13 +23,18 @@ const char* kUsage =
     "Options:\n"
     "  --content DIR        read scenes and prefabs from DIR\n"
     "  --save-dir DIR       keep progress in DIR instead of the per-user folder\n"
-    "  --level N            open level N of the main menu's list (stores it as the level to play)\n"
+    "  --level N            open level N of the main menu's list at once (without --scene,\n"
+    "                       the game starts in that level; it is stored as the level to play)\n"
     "  --scene NAME         start in scene NAME instead of the splash\n"
-    "  --scenario FILE      play a scenario file in the window first (with --screenshot)\n"
+    "  --scenario FILE      play a scenario file in the window, then play on from its end\n"
+    "                       (with --screenshot: the picture of its end)\n"
+    "  --record FILE        write what you play to FILE as a scenario (replay: railsite sim FILE)\n"
     "  --screenshot FILE    write a PNG of the window after --after seconds, then quit\n"
     "  --after SECONDS      game seconds before the screenshot (default 3)\n"
     "  --width W, --height H  window size in pixels\n"
     "  --fullscreen         start in fullscreen\n"
+    "  --verbose            also write the game's debug console lines to standard error\n"
+    "                       (so does RAILSITE_VERBOSE=1); repeated lines are folded\n"
     "  --quiet              (sim) print only failures\n"
     "  --help               display this help and exit\n"
     "  --version            output version information and exit\n"
@@ -108,6 +113,9 @@ int runCommandLine(const std::vector<std::string>& args) {
         } else if (command == "play" && a == "--scenario") {
             if (!value(v)) return usageError("option '--scenario' requires a file");
             play.scenario = v;
+        } else if (command == "play" && a == "--record") {
+            if (!value(v)) return usageError("option '--record' requires a file name");
+            play.record = v;
         } else if (command == "play" && a == "--screenshot") {
             if (!value(v)) return usageError("option '--screenshot' requires a file name");
             play.screenshot = v;
@@ -121,6 +129,8 @@ int runCommandLine(const std::vector<std::string>& args) {
             (a == "--width" ? play.width : play.height) = n;
         } else if (command == "play" && a == "--fullscreen") {
             play.fullscreen = true;
+        } else if (command == "play" && a == "--verbose") {
+            play.verbose = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return usageError("unrecognized option '" + a + "'");
         } else {

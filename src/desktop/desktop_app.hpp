@@ -9,11 +9,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/input_recorder.hpp"
 #include "app/play.hpp"
 #include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
 #include "desktop/screenshot.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 #include "desktop/window_settings.hpp"
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
@@ -21,6 +22,7 @@
 namespace railsite::desktop {
 
 class AudioDevice;
+class Gamepads;
 class Renderer;
 class WidgetPainter;
 
@@ -53,14 +55,23 @@ public:
     void handleEvents();
     /// Plays one engine frame of `seconds` of real time and draws it (not yet shown).
     void frame(float seconds);
+    /// Draws what the engine holds now, without playing a frame.
+    void redraw();
     /// Shows what frame() drew.
     void present();
     /// The player closed the window, or the game quit.
     bool closing() const;
+    /// The player closed the window (whatever the game asked).
+    bool windowClosed() const;
 
     /// What the last frame() drew.
     Picture picture() const;
-    rs::Engine& engine() { return *engine_; }
+    rs::Engine& engine() { return *active_; }
+    /// Shows and plays another engine from now on (a scenario's), or the window's own again
+    /// when null. The other engine must outlive its showing.
+    void showEngine(rs::Engine* other);
+    /// Whether keys, the mouse and fingers reach the game (in Play mode).
+    void setPlayerInput(bool on) { playerInput_ = on; }
     const FrameView& view() const { return view_; }
     int drawCalls() const;
     /// The bench's upper bound: draw every mesh of the scene, shown or not.
@@ -75,8 +86,11 @@ private:
     /// Closes everything that was opened, in the reverse order.
     void close(bool rememberWindow);
     void handleEvent(const SDL_Event& e);
+    /// Keeps the drawing in step with the scenes the engine loads.
+    void watchSceneLoads(rs::Engine& engine);
     void toggleFullscreen();
     void updateKeys();
+    void draw(float seconds);
     glm::vec2 windowSize() const;
     ScreenLayout screen() const;
 
@@ -97,6 +111,9 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<rs::ContentLoader> loader_;
     std::unique_ptr<rs::Engine> engine_;
+    rs::Engine* active_ = nullptr;  // the engine shown: the own one, or a scenario's
+    bool playerInput_ = true;
+    bool started_ = false;
 
     FrameView view_;
     BodySmoother smoother_;
@@ -104,6 +121,8 @@ private:
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
     bool drawEverything_ = false;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<Gamepads> pads_;
     WidgetInput::PointerId primaryFinger_ = 0;
     bool fingerDown_ = false;
     glm::vec2 fingerAt_{0};

@@ -159,6 +159,27 @@ TEST(Screenshot, WidgetsAreDrawnWhereTheLayoutPutsThem) {
     EXPECT_EQ(store.getInt(railsite::keys::kLevelNo, 0), 7);
 }
 
+TEST(Screenshot, LevelOpensTheLevelAndTheDebugConsoleReachesStderrOnlyWhenAsked) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        rstest::TempDir dir;
+        const auto file = dir.path() / "shot.png";
+        std::vector<std::string> args{"--content",  kShipped, "--level", "4", "--after", "0.5", "--save-dir",
+                                      (dir.path() / "save").string(), "--screenshot", file.string()};
+        if (verbose) args.push_back("--verbose");
+        const Outcome run = runRailsite(args, dir);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        if (!verbose) {
+            EXPECT_EQ(run.errors, "");
+            continue;
+        }
+        // The gameplay scene's panel controller writes its line on every frame: the level is
+        // open at once, and the line is written once with the count of its repeats.
+        EXPECT_EQ(run.errors.rfind("Time: 1\n  (the line above came ", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+    }
+}
+
 TEST(Screenshot, TheWorldIsSeenThroughTheHighestCameraWithPlusXOnTheRight) {
     rstest::TempDir dir;
     const Png png = shoot(dir, {"--content", kFixture, "--scene", "Yard", "--after", "0.5"});
@@ -193,7 +214,7 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         {{"--scene", "Nowhere"}, {"'Nowhere'", "Menu, Yard"}},
         {{"--level", "0"}, {"'--level'"}},
         {{"--level", "-3"}, {"'--level'"}},
-        {{"--scenario", "x.scn"}, {"'--scenario'", "railsite sim"}},
+        {{"--scenario", "x.scn", "--scene", "Yard"}, {"'--scene'", "'--scenario'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -207,4 +228,24 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         for (const auto& word : c.says) EXPECT_NE(run.errors.find(word), std::string::npos) << run.errors;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
     }
+}
+
+TEST(Screenshot, AScenarioPlaysInTheWindowAndThePictureShowsItsEnd) {
+    rstest::TempDir dir;
+    // The scenario changes what is seen: the red box goes, the hidden green one shows.
+    const auto file = dir.write("end.scn", "load Yard\nrun 0.2\nhide RedBox\nshow Hidden\nexpect hidden RedBox\n");
+    const Png png = shoot(dir, {"--content", kFixture, "--scenario", file.string()});
+    ASSERT_FALSE(png.rgb.empty());
+    EXPECT_LT(png.count(0, png.width, red), 50) << "the red box was hidden by the scenario";
+    EXPECT_GT(png.count(0, png.width, [](glm::ivec3 c) { return c.g > 80 && c.r < 20 && c.b < 20; }), 2000)
+        << "the box the scenario showed is drawn";
+
+    // A failing scenario still leaves its picture, and the exit status says it failed.
+    const auto failing = dir.write("fail.scn", "load Yard\nexpect hidden BlueBall\n");
+    const auto shot = dir.path() / "fail.png";
+    const Outcome run = runRailsite({"--content", kFixture, "--save-dir", (dir.path() / "save").string(), "--scenario",
+                                     failing.string(), "--screenshot", shot.string()},
+                                    dir);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }

@@ -2,6 +2,7 @@
 #include "app/commands.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <iostream>
 #include <optional>
 
@@ -46,11 +47,14 @@ bool parseInt(const std::string& s, int& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool parseFloat(const std::string& s, float& out) {
+// The longest wait before a screenshot: an hour of game time (216 000 frames).
+constexpr float kLongestAfter = 3600;
+
+bool parseSeconds(const std::string& s, float& out) {
     try {
         std::size_t used = 0;
         out = std::stof(s, &used);
-        return used == s.size() && out >= 0;
+        return used == s.size() && std::isfinite(out) && out >= 0 && out <= kLongestAfter;
     } catch (...) {
         return false;
     }
@@ -112,8 +116,8 @@ int runCommandLine(const std::vector<std::string>& args) {
             if (!value(v)) return usageError("option '--screenshot' requires a file name");
             play.screenshot = v;
         } else if (command == "play" && a == "--after") {
-            if (!value(v) || !parseFloat(v, play.afterSeconds))
-                return usageError("option '--after' requires a number of seconds");
+            if (!value(v) || !parseSeconds(v, play.afterSeconds))
+                return usageError("option '--after' requires a number of seconds from 0 to 3600");
         } else if (command == "play" && (a == "--width" || a == "--height")) {
             int n = 0;
             if (!value(v) || !parseInt(v, n) || n < 64 || n > 16384)

@@ -1,6 +1,7 @@
 // Advertising and analytics recorders, the checked link opener and run-wide settings.
 #include "engine/services.hpp"
 
+#include <arpa/inet.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -43,16 +44,75 @@ void Analytics::becomeReady() {
     for (auto& f : waiting) f();
 }
 
+namespace {
+
+// A host name: dot-separated labels of letters, digits and inner hyphens, 1 to 63 each (a
+// final dot, as in "example.com.", is allowed).
+bool hostName(std::string host) {
+    if (host.size() > 1 && host.back() == '.') host.pop_back();
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t start = 0;
+    bool lastAllDigits = false;
+    while (start <= host.size()) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string::npos) end = host.size();
+        const std::string label = host.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        lastAllDigits = true;
+        for (unsigned char ch : label) {
+            if (!std::isalnum(ch) && ch != '-') return false;
+            lastAllDigits = lastAllDigits && std::isdigit(ch);
+        }
+        start = end + 1;
+    }
+    // "1.2.3.999" is no name; numbers at the end must make an IPv4 address.
+    return !lastAllDigits;
+}
+
+// host, or host:port, where host is a name, an IPv4 address or a bracketed IPv6 address.
+bool authority(const std::string& a) {
+    std::string host = a, port;
+    if (!a.empty() && a[0] == '[') {
+        const std::size_t close = a.find(']');
+        if (close == std::string::npos) return false;
+        const std::string inner = a.substr(1, close - 1);
+        in6_addr v6{};
+        if (inner.empty() || inet_pton(AF_INET6, inner.c_str(), &v6) != 1) return false;
+        if (close + 1 < a.size()) {
+            if (a[close + 1] != ':') return false;
+            port = a.substr(close + 2);
+            if (port.empty()) return false;
+        }
+        host.clear();
+    } else {
+        const std::size_t colon = a.find(':');
+        if (colon != std::string::npos) {
+            host = a.substr(0, colon);
+            port = a.substr(colon + 1);
+            if (port.empty()) return false;
+        }
+        in_addr v4{};
+        if (!hostName(host) && inet_pton(AF_INET, host.c_str(), &v4) != 1) return false;
+    }
+    if (!port.empty()) {
+        if (port.size() > 5) return false;
+        for (unsigned char ch : port)
+            if (!std::isdigit(ch)) return false;
+        const long n = std::stol(port);
+        if (n < 1 || n > 65535) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LinkOpener::acceptable(const std::string& url) {
     std::string rest;
     if (url.rfind("https://", 0) == 0) rest = url.substr(8);
     else if (url.rfind("http://", 0) == 0) rest = url.substr(7);
     else return false;
     const std::size_t hostEnd = rest.find_first_of("/?#");
-    const std::string host = rest.substr(0, hostEnd);
-    if (host.empty() || host[0] == '-' || host[0] == '.') return false;
-    for (unsigned char ch : host)
-        if (!std::isalnum(ch) && ch != '.' && ch != '-' && ch != ':' && ch != '[' && ch != ']') return false;
+    if (!authority(rest.substr(0, hostEnd))) return false;
     // The rest may hold only what a link needs (& and = for queries, %XX escapes): no blanks,
     // quotes, or characters that a shell or an opener script could act on ($ ; | ` ( ) < > ...).
     const std::string tail = hostEnd == std::string::npos ? std::string() : rest.substr(hostEnd);

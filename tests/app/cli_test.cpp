@@ -40,6 +40,12 @@ TEST(CommandLine, AWrongCommandLineNamesTheProblemAndExits2) {
         {{"--content"}, "railsite: option '--content' requires a folder"},
         {{"sim", "a.scn", "--content"}, "railsite: option '--content' requires a folder"},
         {{"--level", "three"}, "railsite: option '--level' requires a whole number"},
+        // Times that overflowed into a screenshot after one frame.
+        {{"--after", "inf"}, "railsite: option '--after' requires a number of seconds from 0 to 3600"},
+        {{"--after", "1e20"}, "railsite: option '--after' requires a number of seconds from 0 to 3600"},
+        {{"--after", "nan"}, "railsite: option '--after' requires a number of seconds from 0 to 3600"},
+        {{"--after", "3600.5"}, "railsite: option '--after' requires a number of seconds from 0 to 3600"},
+        {{"--after", "-1"}, "railsite: option '--after' requires a number of seconds from 0 to 3600"},
         {{"stray"}, "railsite: unexpected argument 'stray'"},
         {{"check", "one", "two"}, "railsite: check takes at most one content folder"},
         {{"sim"}, "railsite: sim needs at least one scenario file"},

@@ -68,7 +68,7 @@ TEST(Analytics, WhenReadyFiresOnceOnTheFirstFrame) {
 }
 
 struct LinkCase {
-    const char* url;
+    std::string url;
     bool accepted;
 };
 
@@ -98,7 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"http://", false}, LinkCase{"https:///path", false}, LinkCase{"https://?q", false},
                       LinkCase{"https://user@evil.example", false}, LinkCase{"https://-oProxyCommand=x", false},
                       LinkCase{"-https://example.com", false}, LinkCase{" https://example.com", false},
-                      LinkCase{"", false}, LinkCase{"https://ex\xc3\xa4mple.com", false}));
+                      LinkCase{"", false}, LinkCase{"https://ex\xc3\xa4mple.com", false},
+                      // The host is a name, an IPv4 address or a bracketed IPv6 address, with an
+                      // optional numeric port.
+                      LinkCase{"https://[[[::::]]]:::/", false}, LinkCase{"https://[::1]:8080/x", true},
+                      LinkCase{"https://[2001:db8::7]", true}, LinkCase{"https://[2001:db8::7", false},
+                      LinkCase{"https://[::1]x/", false}, LinkCase{"https://[]/", false},
+                      LinkCase{"https://[example.com]/", false}, LinkCase{"https://::1/", false},
+                      LinkCase{"https://192.168.0.1/a", true}, LinkCase{"https://192.168.0.1:80", true},
+                      LinkCase{"https://192.168.0.256/", false}, LinkCase{"https://1.2.3/", false},
+                      LinkCase{"https://example.com:", false}, LinkCase{"https://example.com:0", false},
+                      LinkCase{"https://example.com:65536", false}, LinkCase{"https://example.com:80:80", false},
+                      LinkCase{"https://example.com:8o", false}, LinkCase{"https://example..com", false},
+                      LinkCase{"https://example.com./", true}, LinkCase{"https://a-.example.com", false},
+                      LinkCase{"https://" + std::string(64, 'a') + ".com", false},
+                      LinkCase{"https://play-store.example.co.uk:443/apps?id=1", true}));
 
 TEST(LinkOpener, RecordsOpenedAndRefusedLinks) {
     rstest::TestApp app = emptyApp();

@@ -13,6 +13,7 @@
 
 #include "app/cli.hpp"
 #include "engine/content.hpp"
+#include "engine/particles.hpp"
 #include "engine/script.hpp"
 
 namespace {
@@ -130,6 +131,23 @@ void BM_FrameWithPhysicsTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FrameWithPhysicsTick)->Arg(1000);
+
+// One whole frame with N particle effects sending steadily, each full at 64 particles.
+void BM_FrameWithParticles(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    CodeScene app([n](rs::Scene& s) {
+        for (int i = 0; i < n; ++i) {
+            auto& ps = s.addRoot("Dust" + std::to_string(i)).addComponent<rs::ParticleSystem>();
+            ps.rate = 200;
+            ps.maxParticles = 64;
+        }
+    });
+    const long before = gAllocations.load();
+    for (auto _ : state) app.engine.frame(0.02f);
+    reportAllocations(state, before);
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 64);
+}
+BENCHMARK(BM_FrameWithParticles)->Arg(10)->Arg(100);
 
 // Resuming timed sequences: `runs` runs that each resume once a frame.
 void BM_SequenceResume(benchmark::State& state) {

@@ -171,7 +171,7 @@ const std::vector<std::string>& commandNames() {
     static const std::vector<std::string> names = {
         "store", "load", "run", "frames", "step", "press", "hold", "release", "slide", "call", "set", "show",
         "hide", "enable", "disable", "place", "timescale", "key", "restart", "kill", "restart-after-kill",
-        "mark", "expect"};
+        "mark", "expect", "drive", "brake", "tilt", "crouch", "walk", "look", "touch", "untouch"};
     return names;
 }
 
@@ -214,6 +214,24 @@ public:
             step_.op = Op::Mark;
         }
         else if (c == "expect") expect();
+        else if (c == "drive" || c == "walk") {
+            if (w_.size() >= 2 && !w_[1].quoted && w_[1].text == "to") goTo(c == "drive" ? Op::DriveTo : Op::WalkTo, c);
+            else pair(c == "drive" ? Op::Drive : Op::Walk, c, c == "drive" ? "THROTTLE" : "X",
+                      c == "drive" ? "STEERING" : "Y");
+        } else if (c == "look") pair(Op::Look, c, "X", "Y");
+        else if (c == "brake" || c == "crouch") {
+            arity(2, 2, c + " on|off");
+            step_.op = c == "brake" ? Op::Brake : Op::Crouch;
+            step_.flag = flag(1, "on", "off");
+        } else if (c == "tilt") {
+            arity(2, 2, "tilt X");
+            step_.op = Op::Tilt;
+            step_.numbers = {unit(1, "X")};
+        } else if (c == "touch") touch();
+        else if (c == "untouch") {
+            arity(1, 1, "untouch");
+            step_.op = Op::Untouch;
+        }
         else throw Bad{"unknown command '" + c + "'" + hint(c, commandNames())};
     }
 
@@ -303,6 +321,61 @@ private:
         std::vector<std::string> names;
         for (auto& m : type->methods) names.push_back(m.name);
         throw Bad{type->name + " has no public method '" + name + "'" + hintOrList(name, names, "methods")};
+    }
+
+    // A stick or pedal value: from -1 to 1.
+    double unit(std::size_t i, const char* what) const {
+        const double v = number(i, what);
+        if (v < -1 || v > 1) throw Bad{std::string(what) + " must be from -1 to 1, saw '" + w_[i].text + "'"};
+        return v;
+    }
+    // `drive THROTTLE STEERING [for SECONDS]`, `walk X Y [...]`, `look X Y [...]`.
+    void pair(Op op, const std::string& c, const char* a, const char* b) {
+        const std::string usage = c + " " + a + " " + b + " [for SECONDS]" +
+                                  (op == Op::Look ? "" : ", or " + c + " to PATH [within METRES] [timeout SECONDS]");
+        if (w_.size() != 3 && w_.size() != 5) throw Bad{"usage: " + usage};
+        step_.op = op;
+        step_.numbers = {unit(1, a), unit(2, b)};
+        if (w_.size() == 5) {
+            if (w_[3].quoted || w_[3].text != "for") throw Bad{"usage: " + usage};
+            const double s = number(4, "SECONDS");
+            if (s < 0) throw Bad{"SECONDS must be 0 or more"};
+            step_.duration = s;
+        }
+    }
+    // `drive to PATH [within METRES] [timeout SECONDS]`: numbers are METRES, SECONDS.
+    void goTo(Op op, const std::string& c) {
+        const std::string usage = "usage: " + c + " to PATH [within METRES] [timeout SECONDS]";
+        if (w_.size() < 3) throw Bad{usage};
+        step_.op = op;
+        step_.path = w_[2].text;
+        double reach = kDefaultReach, timeout = kDefaultReachTimeout;
+        bool gotWithin = false, gotTimeout = false;
+        for (std::size_t i = 3; i < w_.size(); i += 2) {
+            const std::string& k = w_[i].text;
+            if (i + 1 >= w_.size() || w_[i].quoted || (k != "within" && k != "timeout")) throw Bad{usage};
+            if (k == "within") {
+                if (gotWithin) throw Bad{"within is given twice"};
+                gotWithin = true;
+                reach = number(i + 1, "METRES");
+                if (reach <= 0) throw Bad{"METRES must be more than 0"};
+            } else {
+                if (gotTimeout) throw Bad{"timeout is given twice"};
+                gotTimeout = true;
+                timeout = number(i + 1, "SECONDS");
+                if (timeout <= 0) throw Bad{"the timeout must be more than 0 seconds"};
+            }
+        }
+        step_.numbers = {reach, timeout};
+    }
+    // `touch X Y`, in the 1280×720 reference screen.
+    void touch() {
+        arity(3, 3, "touch X Y");
+        step_.op = Op::Touch;
+        const double x = number(1, "X"), y = number(2, "Y");
+        if (x < 0 || x > 1280 || y < 0 || y > 720)
+            throw Bad{"a touch is on the 1280x720 screen: X from 0 to 1280, Y from 0 to 720"};
+        step_.numbers = {x, y};
     }
 
     void storeSet() {

@@ -10,7 +10,10 @@
 #include <sstream>
 
 #include "engine/audio.hpp"
+#include "engine/character.hpp"
 #include "engine/class_value.hpp"
+#include "engine/physics.hpp"
+#include "engine/vehicle.hpp"
 #include "engine/rendering.hpp"
 #include "engine/ui.hpp"
 
@@ -79,6 +82,9 @@ bool sameValue(const std::string& want, const std::string& seen, std::optional<d
     }
     return true;
 }
+
+// The scenario's finger among the window's pointers.
+constexpr WidgetInput::PointerId kScenarioFinger = 1;
 
 // Angles are the same on the circle: 359.995 and 0 are 0.005 apart.
 double angleApart(double a, double b) {
@@ -232,6 +238,10 @@ void ScenarioRun::endEngine(bool ending) {
 
 void ScenarioRun::restart(const Step& s, bool killed) {
     endEngine(!killed);
+    // The new run's input starts afresh: nothing is held, no finger is on the screen.
+    hands_ = Hands{};
+    fingers_ = WidgetInput{};
+    finger_.reset();
     startEngine();
     loadScene(s, true);
 }
@@ -395,11 +405,11 @@ void ScenarioRun::perform(const Step& s) {
             if (frames > static_cast<double>(kMostFrames))
                 throw StepError{"would play " + rs::formatNumber(frames) + " frames of " + rs::formatNumber(frameStep_) +
                                 " s; at most " + std::to_string(kMostFrames) + " at a time"};
-            for (long i = 0; i < static_cast<long>(frames); ++i) engine_->frame(frameStep_);
+            for (long i = 0; i < static_cast<long>(frames); ++i) playFrame();
             break;
         }
         case Op::Frames:
-            for (long i = 0; i < static_cast<long>(s.numbers[0]); ++i) engine_->frame(frameStep_);
+            for (long i = 0; i < static_cast<long>(s.numbers[0]); ++i) playFrame();
             break;
         case Op::Step: frameStep_ = static_cast<float>(s.numbers[0]); break;
         case Op::Press: widget<rs::Button>(object(s.path), "button").press(); break;
@@ -444,8 +454,275 @@ void ScenarioRun::perform(const Step& s) {
         case Op::Restart: restart(s, false); break;
         case Op::Kill: restart(s, true); break;
         case Op::Mark: mark_ = log_.size(); break;
+        case Op::Drive:
+        case Op::Walk:
+        case Op::Look: {
+            const glm::vec2 v(static_cast<float>(s.numbers[0]), static_cast<float>(s.numbers[1]));
+            const auto hold = [&](glm::vec2 value) {
+                if (s.op == Op::Drive) {
+                    hands_.throttle = value.x;
+                    hands_.steering = value.y;
+                } else {
+                    (s.op == Op::Walk ? hands_.walk : hands_.look) = value;
+                }
+            };
+            hold(v);
+            if (s.duration) {
+                playFor(*s.duration);
+                hold(glm::vec2(0));
+            }
+            break;
+        }
+        case Op::Brake: hands_.brake = s.flag; break;
+        case Op::Crouch: hands_.crouch = s.flag; break;
+        case Op::Tilt: hands_.tilt = static_cast<float>(s.numbers[0]); break;
+        case Op::DriveTo: driveTo(s); break;
+        case Op::WalkTo: walkTo(s); break;
+        case Op::Touch: {
+            const glm::vec2 at(static_cast<float>(s.numbers[0]), static_cast<float>(s.numbers[1]));
+            const ScreenLayout screen;
+            // A finger already down moves there (a drag); otherwise it goes down there.
+            if (finger_) fingers_.pointerMove(kScenarioFinger, at, screen);
+            else fingers_.pointerDown(kScenarioFinger, at, drawnWidgets(scene()), screen);
+            finger_ = at;
+            break;
+        }
+        case Op::Untouch:
+            if (finger_) fingers_.pointerUp(kScenarioFinger, *finger_, ScreenLayout{});
+            finger_.reset();
+            break;
         default: throw StepError{"is not a command the runner knows how to do"};
     }
+}
+
+// --- a player's hands -------------------------------------------------------------------
+
+void ScenarioRun::writeHands() {
+    rs::Input& in = engine_->input();
+    in.setDriving(hands_.throttle, hands_.steering, hands_.brake);
+    in.tilt = hands_.tilt;
+    in.crouchHeld = hands_.crouch;
+    // A finger on an on-screen stick wins over the scenario's own stick, as in the window.
+    in.leftJoystick = fingers_.stick(true).value_or(hands_.walk);
+    in.rightJoystick = fingers_.stick(false).value_or(hands_.look);
+}
+
+void ScenarioRun::playFrame() {
+    writeHands();
+    engine_->frame(frameStep_);
+}
+
+void ScenarioRun::playFor(double seconds) {
+    const double frames = std::max(0.0, std::ceil(seconds / frameStep_ - 1e-4));
+    if (frames > static_cast<double>(kMostFrames))
+        throw StepError{"would play " + rs::formatNumber(frames) + " frames; at most " + std::to_string(kMostFrames) +
+                        " at a time"};
+    for (long i = 0; i < static_cast<long>(frames); ++i) playFrame();
+}
+
+namespace {
+
+glm::vec3 flat(glm::vec3 v) { return glm::vec3(v.x, 0, v.z); }
+
+float flatDistance(glm::vec3 a, glm::vec3 b) { return glm::length(flat(b - a)); }
+
+// The angle from the object's forward to the target, seen from above: positive to the right.
+float bearing(const rs::GameObject& o, glm::vec3 target) {
+    const glm::vec3 fwd = flat(o.forward());
+    const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), fwd);
+    const glm::vec3 d = flat(target - o.position());
+    return std::atan2(glm::dot(d, right), glm::dot(d, fwd));
+}
+
+std::string where(glm::vec3 p) { return numbers({p.x, p.y, p.z}); }
+
+// The shown, switched-on controller of type T the player is playing: when there are several,
+// the one nearest to the camera that renders (the shown one of highest depth), else to the target.
+template <class T, class Usable>
+T* playedController(const rs::Scene& scene, glm::vec3 target, Usable usable) {
+    std::vector<T*> found;
+    const rs::Camera* camera = nullptr;
+    std::vector<const rs::GameObject*> stack;
+    for (auto& r : scene.roots()) stack.push_back(r.get());
+    while (!stack.empty()) {
+        const rs::GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf()) continue;
+        for (auto& c : o->components()) {
+            if (!c->enabled()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && usable(*t)) found.push_back(t);
+            if (auto* cam = dynamic_cast<const rs::Camera*>(c.get()); cam && (!camera || cam->depth > camera->depth))
+                camera = cam;
+        }
+        for (auto& ch : o->children()) stack.push_back(ch.get());
+    }
+    const glm::vec3 from = camera ? camera->gameObject().position() : target;
+    T* best = nullptr;
+    for (T* t : found)
+        if (!best || glm::distance(t->gameObject().position(), from) < glm::distance(best->gameObject().position(), from))
+            best = t;
+    return best;
+}
+
+}  // namespace
+
+void ScenarioRun::driveTo(const Step& s) {
+    rs::GameObject& targetObject = object(s.path);
+    const rs::Ref<rs::GameObject> target(&targetObject);
+    const auto dynamicBody = [](const rs::VehicleController& v) {
+        const auto* rb = v.gameObject().getComponent<rs::RigidBody>();
+        return rb && !rb->isKinematic;
+    };
+    auto* found = playedController<rs::VehicleController>(scene(), targetObject.position(), dynamicBody);
+    if (!found)
+        throw StepError{"no vehicle to drive: no shown, switched-on VehicleController on a body that is not kinematic"};
+    const rs::Ref<rs::VehicleController> vehicle(found);
+    const std::string who = found->gameObject().path();
+    const double reach = s.numbers[0], timeout = s.numbers[1];
+    const long most = static_cast<long>(std::ceil(timeout / frameStep_ - 1e-4));
+    const bool tiltSteers = engine_->controlStyle == 1;
+
+    // Steering and pedals as a driver would: turn toward the target, ease off near it; when it
+    // lies inside the turning circle, back up on the other lock; when stuck, back out.
+    enum class Mode { Forward, Backing, Unsticking } mode = Mode::Forward;
+    double modeTime = 0, stuckTime = 0;
+    const auto letGo = [&] {
+        hands_.throttle = 0;
+        hands_.steering = 0;
+        hands_.brake = false;
+        if (tiltSteers) hands_.tilt = 0;
+    };
+    for (long i = 0; i <= most; ++i) {
+        rs::VehicleController* v = vehicle.tryGet();
+        if (!v) {
+            letGo();
+            throw Mismatch{who + " to drive to " + s.path, "the vehicle gone"};
+        }
+        if (!target) {
+            letGo();
+            throw Mismatch{who + " to drive to " + s.path, "the target gone"};
+        }
+        const rs::GameObject& car = v->gameObject();
+        const glm::vec3 goal = target->position();
+        const float dist = flatDistance(car.position(), goal);
+        if (dist <= reach) {
+            // There: foot off the gas, brake to a stop, then let go.
+            letGo();
+            hands_.brake = true;
+            for (int k = 0; k < 500 && std::fabs(v->speed()) > 0.05f; ++k) {
+                playFrame();
+                if (!(v = vehicle.tryGet())) break;
+            }
+            hands_.brake = false;
+            return;
+        }
+        if (i == most) break;
+
+        const float angle = bearing(car, goal);
+        const float speed = v->speed();
+        const float radius = v->wheelBase / std::max(std::tan(glm::radians(std::clamp(v->maxSteerAngle, 5.0f, 80.0f))), 0.05f);
+        const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), flat(car.forward()));
+        const glm::vec3 centre = car.position() + right * (angle >= 0 ? radius : -radius);
+        const bool insideTurn = flatDistance(centre, goal) < radius * 0.95f;
+        modeTime += frameStep_;
+        switch (mode) {
+            case Mode::Forward:
+                if (insideTurn && std::fabs(angle) > glm::radians(30.0f)) {
+                    mode = Mode::Backing;
+                    modeTime = 0;
+                } else if (stuckTime > 2) {
+                    mode = Mode::Unsticking;
+                    modeTime = 0;
+                }
+                break;
+            case Mode::Backing:
+                if (std::fabs(angle) < glm::radians(20.0f) || flatDistance(centre, goal) > radius * 1.1f || modeTime > 6) {
+                    mode = Mode::Forward;
+                    modeTime = 0;
+                }
+                break;
+            case Mode::Unsticking:
+                if (modeTime > 1.5) {
+                    mode = Mode::Forward;
+                    modeTime = 0;
+                }
+                break;
+        }
+        if (mode != Mode::Unsticking) stuckTime = std::fabs(speed) < 0.2f ? stuckTime + frameStep_ : 0;
+        else stuckTime = 0;
+
+        float throttle = 0, steer = std::clamp(angle / glm::radians(30.0f), -1.0f, 1.0f);
+        bool brake = false;
+        if (mode == Mode::Forward) {
+            float want = std::clamp(0.8f * dist, 2.0f, std::min(v->maxSpeed, 10.0f));
+            if (std::fabs(angle) > glm::radians(45.0f)) want = std::min(want, 3.0f);
+            if (speed < want) throttle = std::clamp((want - speed) * 0.6f + 0.2f, 0.0f, 1.0f);
+            else if (speed > want + 1.5f) brake = true;
+        } else {
+            // Backing up: the opposite lock swings the nose toward the target.
+            steer = mode == Mode::Backing ? (angle >= 0 ? -1.0f : 1.0f) : -steer;
+            if (speed > 0.5f) brake = true;
+            else if (speed > -2.5f) throttle = -0.7f;
+        }
+        hands_.throttle = throttle;
+        hands_.steering = steer;
+        hands_.brake = brake;
+        if (tiltSteers) hands_.tilt = steer;
+        playFrame();
+    }
+    letGo();
+    const rs::GameObject* car = vehicle.tryGet() ? &vehicle.tryGet()->gameObject() : nullptr;
+    const std::string saw = car ? "it at " + where(car->position()) + ", " +
+                                      rs::formatNumber(flatDistance(car->position(), target ? target->position() : glm::vec3(0))) +
+                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                : "the vehicle gone";
+    throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
+                   saw};
+}
+
+void ScenarioRun::walkTo(const Step& s) {
+    rs::GameObject& targetObject = object(s.path);
+    const rs::Ref<rs::GameObject> target(&targetObject);
+    auto* found = playedController<rs::CharacterController>(scene(), targetObject.position(),
+                                                             [](const rs::CharacterController&) { return true; });
+    if (!found) throw StepError{"no one to walk: no shown, switched-on CharacterController"};
+    const rs::Ref<rs::CharacterController> walker(found);
+    const std::string who = found->gameObject().path();
+    const double reach = s.numbers[0], timeout = s.numbers[1];
+    const long most = static_cast<long>(std::ceil(timeout / frameStep_ - 1e-4));
+    const auto letGo = [&] {
+        hands_.walk = glm::vec2(0);
+        hands_.look = glm::vec2(0);
+    };
+    for (long i = 0; i <= most; ++i) {
+        rs::CharacterController* c = walker.tryGet();
+        if (!c || !target) {
+            letGo();
+            throw Mismatch{who + " to walk to " + s.path, c ? "the target gone" : "the walker gone"};
+        }
+        const rs::GameObject& man = c->gameObject();
+        const glm::vec3 goal = target->position();
+        const float dist = flatDistance(man.position(), goal);
+        if (dist <= reach) {
+            letGo();
+            return;
+        }
+        if (i == most) break;
+        // Push the left stick toward the target (slower over the last metre) and turn to face it.
+        const float angle = bearing(man, goal);
+        const float pace = std::clamp(dist - static_cast<float>(reach) * 0.5f, 0.35f, 1.0f);
+        hands_.walk = glm::vec2(std::sin(angle), std::cos(angle)) * pace;
+        hands_.look = glm::vec2(std::clamp(angle / glm::radians(45.0f), -1.0f, 1.0f), 0);
+        playFrame();
+    }
+    letGo();
+    const rs::GameObject* man = walker.tryGet() ? &walker.tryGet()->gameObject() : nullptr;
+    const std::string saw = man ? "him at " + where(man->position()) + ", " +
+                                      rs::formatNumber(flatDistance(man->position(), target ? target->position() : glm::vec3(0))) +
+                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                : "the walker gone";
+    throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
+                   saw};
 }
 
 // --- seeing -----------------------------------------------------------------------------

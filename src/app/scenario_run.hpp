@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/scenario_script.hpp"
+#include "app/widget_input.hpp"
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
 
@@ -59,6 +60,13 @@ private:
     void restart(const Step& s, bool killed);
     void loadScene(const Step& s, bool defaultToFirst);
     void perform(const Step& s);
+    /// One frame, with the player's hands written into the engine's input first.
+    void playFrame();
+    void writeHands();
+    /// Plays frames of the frame length for that much unscaled time (as `run` counts).
+    void playFor(double seconds);
+    void driveTo(const Step& s);
+    void walkTo(const Step& s);
     void check(const Step& s);
 
     rs::Scene& scene() const;
@@ -78,6 +86,22 @@ private:
     std::vector<rs::TraceEntry> log_;  // every entry of every run of this file
     std::size_t mark_ = 0;
     float frameStep_ = 0.02f;
+
+    /// What the scenario's hands hold, written into the input before every frame, as the
+    /// window writes its keys: pedals and wheel, the device's tilt, and the two sticks.
+    struct Hands {
+        float throttle = 0;
+        float steering = 0;
+        bool brake = false;
+        float tilt = 0;
+        bool crouch = false;
+        glm::vec2 walk{0};
+        glm::vec2 look{0};
+    };
+    Hands hands_;
+    /// The scenario's one finger on the screen (`touch`), routed as the window routes fingers.
+    WidgetInput fingers_;
+    std::optional<glm::vec2> finger_;
 };
 
 }  // namespace railsite

@@ -13,7 +13,7 @@
 #include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
 #include "desktop/screenshot.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 #include "desktop/window_settings.hpp"
 #include "engine/content.hpp"
 #include "engine/engine.hpp"

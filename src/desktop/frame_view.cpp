@@ -54,8 +54,9 @@ FrameView::FrameView()
       lightType_(typeOf<rs::Light>()),
       bodyType_(typeOf<rs::RigidBody>()),
       audioType_(typeOf<rs::AudioSource>()),
+      particleType_(typeOf<rs::ParticleSystem>()),
       widgetTypes_{typeOf<rs::Text>(),       typeOf<rs::Image>(),  typeOf<rs::Button>(),
-                   typeOf<rs::HoldButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>()} {}
+                   typeOf<rs::HoldButton>(), typeOf<rs::DriveButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>()} {}
 
 glm::mat4 FrameView::viewFromPose(const glm::mat4& world) {
     return viewFromForward(glm::vec3(world[3]), glm::vec3(world[2]), glm::vec3(world[1]));
@@ -78,6 +79,8 @@ void FrameView::gather(const rs::Scene& scene, BodySmoother* smoother, float asp
     for (auto& list : translucent) list.clear();
     widgets.clear();
     sounds.clear();
+    particleSystems_.clear();
+    particleCount_ = 0;
     tint = glm::vec4(0, 0, 0, 1);
     backdrops = 0;
     sun = Sun{};
@@ -105,6 +108,35 @@ void FrameView::gather(const rs::Scene& scene, BodySmoother* smoother, float asp
     } else {
         chooseDefaultView();
         view.projection = glm::perspective(glm::radians(60.0f), aspect, kNear, kFar);
+    }
+    addParticles();
+}
+
+// Each particle is a plane turned to face the eye, so a puff looks the same from anywhere.
+void FrameView::addParticles() {
+    if (particleSystems_.empty()) return;
+    const glm::mat4 camWorld = glm::inverse(view.view);
+    // The view's rows are right, up and backward (see viewFromAxes).
+    const glm::vec3 right(view.view[0][0], view.view[1][0], view.view[2][0]);
+    const glm::vec3 up(view.view[0][1], view.view[1][1], view.view[2][1]);
+    const glm::vec3 eye(camWorld[3]);
+    auto& planes = translucent[static_cast<int>(MeshKind::Plane)];
+    for (const rs::ParticleSystem* ps : particleSystems_) {
+        for (const rs::ParticleSystem::Particle& p : ps->particles()) {
+            const float s = ps->sizeOf(p);
+            const rs::Color c = ps->colorOf(p);
+            if (s <= 0 || c.a <= 0.004f) continue;
+            glm::vec3 toEye = eye - p.position;
+            const float d = glm::length(toEye);
+            toEye = d > 1e-5f ? toEye / d : -glm::cross(right, up);
+            glm::mat4 m(1);
+            m[0] = glm::vec4(right * s, 0);
+            m[1] = glm::vec4(toEye * s, 0);  // the plane's normal
+            m[2] = glm::vec4(up * s, 0);
+            m[3] = glm::vec4(p.position, 1);
+            planes.push_back(MeshInstance{m, glm::vec4(c.r, c.g, c.b, c.a)});
+            ++particleCount_;
+        }
     }
 }
 
@@ -137,6 +169,9 @@ void FrameView::visit(const rs::GameObject& o, const glm::mat4& parentWorld, con
                 sun = Sun{light->direction, light->ambient};
                 sunFound_ = true;
             }
+        } else if (t == particleType_) {
+            auto* ps = static_cast<const rs::ParticleSystem*>(c.get());
+            if (!ps->particles().empty()) particleSystems_.push_back(ps);
         } else if (t == audioType_) {
             auto* source = static_cast<rs::AudioSource*>(c.get());
             if (source->isPlaying()) sounds.push_back(source);

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "desktop/meshes.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 #include "engine/audio.hpp"
+#include "engine/particles.hpp"
 #include "engine/rendering.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
@@ -73,6 +74,8 @@ public:
     void foldBackdrops(const ScreenLayout& screen);
 
     std::size_t instanceCount() const;
+    /// Particles drawn this frame (as camera-facing planes among the see-through instances).
+    std::size_t particleCount() const { return particleCount_; }
 
     /// Camera matrices from a world pose: +X right, +Y up, +Z forward.
     static glm::mat4 viewFromPose(const glm::mat4& world);
@@ -82,6 +85,7 @@ public:
 private:
     void visit(const rs::GameObject& o, const glm::mat4& parentWorld, const glm::mat4& correction, bool shown);
     void chooseDefaultView();
+    void addParticles();
 
     BodySmoother* smoother_ = nullptr;
     bool everyMesh_ = false;
@@ -90,7 +94,10 @@ private:
     const rs::ComponentType* lightType_;
     const rs::ComponentType* bodyType_;
     const rs::ComponentType* audioType_;
-    std::array<const rs::ComponentType*, 6> widgetTypes_;
+    const rs::ComponentType* particleType_;
+    std::vector<const rs::ParticleSystem*> particleSystems_;
+    std::size_t particleCount_ = 0;
+    std::array<const rs::ComponentType*, 7> widgetTypes_;
     const rs::Camera* bestCamera_ = nullptr;
     glm::mat4 bestCameraWorld_{1};
     bool sunFound_ = false;

@@ -7,10 +7,9 @@ void writeInput(const Keys& keys, std::optional<glm::vec2> leftStick, std::optio
                 rs::Input& input) {
     const float throttle = static_cast<float>(keys.forward) - static_cast<float>(keys.backward);
     const float steering = static_cast<float>(keys.right) - static_cast<float>(keys.left);
-    input.throttle = throttle;
-    input.steering = steering;
+    // The on-screen drive buttons add to the keys: either drives.
+    input.setDriving(throttle, steering, keys.brake);
     input.tilt = steering;
-    input.brake = keys.brake;
     input.crouchHeld = keys.crouch;
     input.backKeyHeld = keys.back;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/frame_view.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 
 struct ImFont;
 struct ImDrawList;

@@ -9,6 +9,10 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +29,10 @@ namespace {
 // Closest distance at which two sensor shapes count as touching; covers the sub-millimetre
 // jitter of a body resting on another.
 constexpr float kTouchSlop = 0.005f;
+// Two solid colliders already touching stay in contact until they are this far apart: the
+// solver pushes a body pressed against another back and forth by about a centimetre, which
+// must not read as a string of new collisions.
+constexpr float kSolidKeepSlop = 0.03f;
 // A "plane" is a thin slab whose top face is the plane.
 constexpr float kPlaneHalfThickness = 0.05f;
 constexpr float kMinExtent = 1e-3f;
@@ -467,6 +475,22 @@ struct PhysicsWorld::Impl {
         std::erase_if(touching, [r](const Pair& p) { return p.a == r || p.b == r; });
     }
 
+    /// The closest distance between two colliders' shapes (negative when they overlap).
+    static float gap(const ColliderRec& a, const ColliderRec& b) {
+        auto* sa = dynamic_cast<const btConvexShape*>(a.shape.get());
+        auto* sb = dynamic_cast<const btConvexShape*>(b.shape.get());
+        if (!sa || !sb) return INFINITY;
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver depth;
+        btGjkPairDetector gjk(sa, sb, &simplex, &depth);
+        btGjkPairDetector::ClosestPointInput in;
+        in.m_transformA = a.world;
+        in.m_transformB = b.world;
+        btPointCollector out;
+        gjk.getClosestPoints(in, out, nullptr);
+        return out.m_hasResult ? out.m_distance : INFINITY;
+    }
+
     void report(std::vector<ContactEvent>& events) {
         // Each tick's contacts come from the poses of this tick only.
         for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i)
@@ -475,20 +499,28 @@ struct PhysicsWorld::Impl {
         current.clear();
         for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i) {
             const btPersistentManifold* m = sensorDispatcher.getManifoldByIndexInternal(i);
-            bool touches = false;
-            for (int j = 0; j < m->getNumContacts() && !touches; ++j)
-                touches = m->getContactPoint(j).getDistance() < kTouchSlop;
-            if (!touches) continue;
+            if (m->getNumContacts() == 0) continue;
+            float closest = m->getContactPoint(0).getDistance();
+            for (int j = 1; j < m->getNumContacts(); ++j)
+                closest = std::min(closest, m->getContactPoint(j).getDistance());
             ColliderRec* a = recOf(m->getBody0());
             ColliderRec* b = recOf(m->getBody1());
             if (!eligible(a, b)) continue;
             if (b->order < a->order) std::swap(a, b);
-            current.push_back({a, b, a->trigger || b->trigger});
+            if (closest < kTouchSlop) current.push_back({a, b, a->trigger || b->trigger});
         }
         std::sort(current.begin(), current.end(), pairLess);
         current.erase(std::unique(current.begin(), current.end(),
                                   [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
                       current.end());
+        // A solid pair pressed together can lose its contact points for a tick while the
+        // solver holds the faces exactly flush: it stays in contact while it is that close.
+        const std::size_t found = current.size();
+        for (const Pair& p : touching)
+            if (!p.trigger && !std::binary_search(current.begin(), current.begin() + found, p, pairLess) &&
+                gap(*p.a, *p.b) < kSolidKeepSlop)
+                current.push_back(p);
+        if (current.size() != found) std::sort(current.begin(), current.end(), pairLess);
 
         // Leaves first, then enters, stays and collision enters, each in pair order.
         auto i = touching.begin();

@@ -90,14 +90,48 @@ void HoldButton::release() {
 
 void HoldButton::onDisable() { release(); }
 
-void HoldButton::describe(TypeBuilder<HoldButton>& t) {
+namespace {
+template <class T>
+void holdButtonFields(TypeBuilder<T>& t) {
     layout(t);
-    t.field("label", &HoldButton::label);
-    t.field("sprite", &HoldButton::sprite);
-    t.field("onPress", &HoldButton::onPress);
-    t.field("onRelease", &HoldButton::onRelease);
-    t.method("pressDown", &HoldButton::pressDown);
-    t.method("release", &HoldButton::release);
+    t.field("label", &T::label);
+    t.field("sprite", &T::sprite);
+    t.field("onPress", &T::onPress);
+    t.field("onRelease", &T::onRelease);
+    t.method("pressDown", &T::pressDown);
+    t.method("release", &T::release);
+}
+
+int* driveCounter(HeldDriveControls& held, const std::string& control) {
+    if (control == "forward") return &held.forward;
+    if (control == "reverse") return &held.reverse;
+    if (control == "left") return &held.left;
+    if (control == "right") return &held.right;
+    if (control == "brake") return &held.brake;
+    return nullptr;
+}
+}  // namespace
+
+void HoldButton::describe(TypeBuilder<HoldButton>& t) { holdButtonFields(t); }
+
+void DriveButton::pressDown() {
+    if (held() || !isActiveAndEnabled()) return;
+    holding_ = driveCounter(engine().input().driveButtons, control);
+    if (holding_) ++*holding_;
+    HoldButton::pressDown();
+}
+
+void DriveButton::release() {
+    if (holding_) --*holding_;
+    holding_ = nullptr;
+    HoldButton::release();
+}
+
+void DriveButton::onDestroy() { release(); }
+
+void DriveButton::describe(TypeBuilder<DriveButton>& t) {
+    holdButtonFields(t);
+    t.field("control", &DriveButton::control);
 }
 
 void Slider::setValue(float v) {
@@ -126,6 +160,7 @@ RAILSITE_COMPONENT(Text)
 RAILSITE_COMPONENT(Image)
 RAILSITE_COMPONENT(Button)
 RAILSITE_COMPONENT(HoldButton)
+RAILSITE_COMPONENT(DriveButton)
 RAILSITE_COMPONENT(Slider)
 RAILSITE_COMPONENT(Joystick)
 

@@ -66,8 +66,8 @@ public:
     List<Binding> onPress;
     List<Binding> onRelease;
 
-    void pressDown();
-    void release();
+    virtual void pressDown();
+    virtual void release();
     bool held() const { return held_; }
     /// A hidden hold button lets go.
     void onDisable() override;
@@ -76,6 +76,25 @@ public:
 
 private:
     bool held_ = false;
+};
+
+/// A hold button that drives: while held it works the driving input like a key of the
+/// keyboard. `control` is "forward", "reverse", "left", "right" or "brake"; any other word
+/// holds nothing. Its own onPress / onRelease bindings run as for any hold button.
+class DriveButton : public HoldButton {
+public:
+    std::string control = "forward";
+
+    void pressDown() override;
+    void release() override;
+    void onDestroy() override;
+
+    static void describe(TypeBuilder<DriveButton>& t);
+
+private:
+    /// The counter of the control it holds (taken when pressed, so a later change of
+    /// `control` lets go of the right one), or null while not held.
+    int* holding_ = nullptr;
 };
 
 /// A slider between `minValue` and `maxValue`. Scripts read `value`; `onValueChanged` runs

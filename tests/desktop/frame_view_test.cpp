@@ -193,20 +193,46 @@ TEST(FrameView, FullWindowPanelsDrawnFirstFoldIntoTheView) {
         { "name": "Over", "components": [ { "type": "Image", "size": [1280, 720], "order": 3 } ] })");
     FrameView v;
     v.gather(app->scene(), nullptr, 1);
-    v.foldBackdrops(railsite::desktop::ScreenLayout{1280, 720});
+    v.foldBackdrops(railsite::ScreenLayout{1280, 720});
     EXPECT_EQ(v.backdrops, 2u) << "the panel above a smaller widget is drawn as usual";
     EXPECT_FLOAT_EQ(v.tint.r, 0.5f);
     EXPECT_FLOAT_EQ(v.tint.g, 0);
     EXPECT_FLOAT_EQ(v.tint.a, 0.25f) << "a quarter of the scene shows through both";
 
     // In a wider window the reference-sized panel leaves the sides uncovered.
-    v.foldBackdrops(railsite::desktop::ScreenLayout{2560, 720});
+    v.foldBackdrops(railsite::ScreenLayout{2560, 720});
     EXPECT_EQ(v.backdrops, 0u);
     EXPECT_EQ(v.tint, glm::vec4(0, 0, 0, 1));
 
     // Only what is drawn first folds: a widget under the panels keeps them as they are.
     app->scene().findPath("Small")->getComponent<rs::Image>()->order = -1;
     v.gather(app->scene(), nullptr, 1);
-    v.foldBackdrops(railsite::desktop::ScreenLayout{1280, 720});
+    v.foldBackdrops(railsite::ScreenLayout{1280, 720});
     EXPECT_EQ(v.backdrops, 0u);
+}
+
+TEST(FrameView, ParticlesAreSeeThroughPlanesFacingTheEye) {
+    auto app = sceneOf(R"(
+        { "name": "Cam", "position": [0, 0, -10], "components": [ { "type": "Camera" } ] },
+        { "name": "Dust", "position": [2, 0, 0], "components": [ { "type": "ParticleSystem", "burst": 3, "rate": 0,
+          "speed": 0, "startSize": 0.5, "startColor": [1, 0, 0, 0.8], "endColor": [1, 0, 0, 0] } ] },
+        { "name": "Gone", "active": false, "components": [ { "type": "ParticleSystem", "burst": 3 } ] })");
+    FrameView v;
+    v.gather(app->scene(), nullptr, 16.0f / 9);
+    EXPECT_EQ(v.particleCount(), 3u);
+    const auto& planes = v.translucent[static_cast<int>(MeshKind::Plane)];
+    ASSERT_EQ(planes.size(), 3u);
+    const MeshInstance& m = planes[0];
+    EXPECT_NEAR(m.color.a, 0.8f, 1e-4);
+    EXPECT_NEAR(m.model[3].x, 2, 1e-4);
+    // Its normal (the plane's Y) points back at the eye, its X to the screen's right.
+    const glm::vec3 normal = glm::normalize(glm::vec3(m.model[1]));
+    EXPECT_NEAR(glm::dot(normal, glm::normalize(glm::vec3(-2, 0, -10))), 1, 1e-4);
+    EXPECT_NEAR(glm::length(glm::vec3(m.model[0])), 0.5f, 1e-4);
+    EXPECT_GT(ndc(v, glm::vec3(m.model[3]) + glm::vec3(m.model[0])).x, ndc(v, glm::vec3(m.model[3])).x);
+
+    // Hidden, they are gone from the next frame.
+    app->scene().findPath("Dust")->setActive(false);
+    v.gather(app->scene(), nullptr, 16.0f / 9);
+    EXPECT_EQ(v.particleCount(), 0u);
 }

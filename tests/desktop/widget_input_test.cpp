@@ -1,6 +1,6 @@
 // Widgets on the window: where they are, which one a pointer reaches, what a press, a hold,
 // a slide and a stick do, and how loading bars fill.
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include "support/test_app.hpp"
 
 using railsite::desktop::FrameView;
-using railsite::desktop::LoadingBars;
-using railsite::desktop::Rect;
-using railsite::desktop::ScreenLayout;
-using railsite::desktop::WidgetInput;
+using railsite::LoadingBars;
+using railsite::Rect;
+using railsite::ScreenLayout;
+using railsite::WidgetInput;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics.hpp"
+#include "engine/script.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -127,4 +128,64 @@ TEST(Vehicle, AVehicleWithoutARigidBodyIsAContentFault) {
             ++faults;
     EXPECT_EQ(faults, 1);
     EXPECT_EQ(app.scene().findPath("Cart")->position(), Vec3(0));
+}
+
+namespace {
+
+// Writes down the collisions its vehicle has, by the other object's name.
+class CrashProbe : public rs::Script {
+public:
+    std::vector<std::string> hits;
+    void onCollisionEnter(rs::Collider& c) override { hits.push_back(c.gameObject().name()); }
+    static void describe(rs::TypeBuilder<CrashProbe>&) {}
+};
+
+/// A truck whose body collider sits on a child object, and a solid cone box ahead of it.
+struct ConeRoad {
+    ConeRoad()
+        : app({[](rs::Scene& s) {
+              auto& ground = s.addRoot("Ground");
+              ground.setLocalPosition({0, -0.5f, 0});
+              ground.addComponent<rs::BoxCollider>().size = {400, 1, 400};
+              auto& truck = s.addRoot("Truck");
+              truck.setLocalPosition({0, 0.05f, 0});
+              auto& cab = truck.addChild("Cab");
+              auto& body = cab.addComponent<rs::BoxCollider>();
+              body.size = {2, 1, 4};
+              body.center = {0, 1, 0};
+              truck.addComponent<rs::RigidBody>().mass = 1200;
+              truck.addComponent<rs::VehicleController>();
+              truck.addComponent<CrashProbe>();
+              auto& cone = s.addRoot("Cone");
+              cone.setLocalPosition({0, 0.75f, 12});
+              cone.addComponent<rs::BoxCollider>().size = {3, 1.5f, 1};
+          }}) {
+        app.load();
+        app.run(1);
+    }
+    rs::GameObject& truck() { return *app.scene().findPath("Truck"); }
+    rs::BoxCollider& cone() { return *app.scene().findPath("Cone")->getComponent<rs::BoxCollider>(); }
+    CrashProbe& probe() { return *truck().getComponent<CrashProbe>(); }
+    rstest::TestApp app;
+};
+
+}  // namespace
+
+RAILSITE_SCRIPT(CrashProbe)
+
+TEST(Vehicle, DrivingIntoASolidBoxReportsOneCollisionToTheVehicleScripts) {
+    ConeRoad r;
+    r.app.engine().input().throttle = 1;
+    r.app.run(4);
+    EXPECT_EQ(r.probe().hits, std::vector<std::string>{"Cone"});
+    EXPECT_LT(r.truck().position().z, 12);  // the box held it back
+}
+
+TEST(Vehicle, ABoxColliderSwitchedOffStopsBlockingAndReportsNoMore) {
+    ConeRoad r;
+    r.cone().setEnabled(false);
+    r.app.engine().input().throttle = 1;
+    r.app.run(4);
+    EXPECT_TRUE(r.probe().hits.empty());
+    EXPECT_GT(r.truck().position().z, 16);  // drove through where the box stands
 }

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "engine/ref.hpp"
+#include "engine/scene.hpp"
 #include "engine/ui.hpp"
 
-namespace railsite::desktop {
+namespace railsite {
 
 /// Widget layout is written for this screen; the window scales it.
 inline constexpr float kReferenceWidth = 1280;
@@ -70,6 +71,10 @@ private:
     unsigned long frame_ = 1;
 };
 
+/// The shown, switched-on widgets of a scene in drawing order: lowest `order` first, tree
+/// order among equals (what the window draws, for routing pointers without a window).
+std::vector<rs::Widget*> drawnWidgets(const rs::Scene& scene);
+
 /// Routes pointers to widgets. The widget list is the one drawn last, lowest first.
 class WidgetInput {
 public:
@@ -102,4 +107,4 @@ private:
     std::vector<Grab> grabs_;
 };
 
-}  // namespace railsite::desktop
+}  // namespace railsite

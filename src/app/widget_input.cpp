@@ -1,12 +1,12 @@
 // Widget layout in the window, loading bars, and pointer routing to buttons, hold buttons,
 // sliders and joysticks.
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 
 #include <algorithm>
 
 #include "engine/game_object.hpp"
 
-namespace railsite::desktop {
+namespace railsite {
 
 float ScreenLayout::scale() const { return std::min(width / kReferenceWidth, height / kReferenceHeight); }
 
@@ -30,6 +30,23 @@ float sliderValue(const rs::Slider& s, const Rect& r, glm::vec2 at) {
     float t = size.x >= size.y ? (at.x - r.min.x) / std::max(size.x, 1.0f) : (r.max.y - at.y) / std::max(size.y, 1.0f);
     t = std::clamp(t, 0.0f, 1.0f);
     return s.minValue + t * (s.maxValue - s.minValue);
+}
+
+namespace {
+void collectWidgets(const rs::GameObject& o, std::vector<rs::Widget*>& out) {
+    if (!o.activeSelf()) return;
+    for (const auto& c : o.components())
+        if (c->enabled())
+            if (auto* w = dynamic_cast<rs::Widget*>(c.get())) out.push_back(w);
+    for (const auto& child : o.children()) collectWidgets(*child, out);
+}
+}  // namespace
+
+std::vector<rs::Widget*> drawnWidgets(const rs::Scene& scene) {
+    std::vector<rs::Widget*> out;
+    for (const auto& root : scene.roots()) collectWidgets(*root, out);
+    std::stable_sort(out.begin(), out.end(), [](const rs::Widget* a, const rs::Widget* b) { return a->order < b->order; });
+    return out;
 }
 
 // --- loading bars -------------------------------------------------------------------
@@ -163,4 +180,4 @@ const rs::Widget* WidgetInput::target(PointerId id) const {
     return nullptr;
 }
 
-}  // namespace railsite::desktop
+}  // namespace railsite

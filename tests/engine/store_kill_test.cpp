@@ -112,8 +112,13 @@ TEST(ProgressStoreKills, EveryTracedWriteSurvivesAKillAtARandomMoment) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, status " << status;
 
-        ASSERT_EQ(integrityCheck(file), "ok");
         const auto expected = tracedValues(text);
+        if (!std::filesystem::exists(file)) {
+            // Killed before the file was first made: then nothing was traced either.
+            ASSERT_TRUE(expected.empty());
+            continue;
+        }
+        ASSERT_EQ(integrityCheck(file), "ok");
         rs::ProgressStore reopened(file);
         ASSERT_FALSE(reopened.movedAside());
         for (auto& [key, value] : expected) {

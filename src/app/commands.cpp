@@ -9,6 +9,7 @@
 #include "app/cli.hpp"
 #include "app/play.hpp"
 #include "app/scenario.hpp"
+#include "core/game.hpp"
 
 namespace railsite {
 
@@ -105,6 +106,9 @@ int runCommandLine(const std::vector<std::string>& args) {
         } else if (command == "play" && a == "--level") {
             int n = 0;
             if (!value(v) || !parseInt(v, n)) return usageError("option '--level' requires a whole number");
+            if (n < 1 || n > kMainMenuLevels)
+                return usageError("option '--level' requires a level number from 1 to " +
+                                  std::to_string(kMainMenuLevels) + ", not " + v);
             play.level = n;
         } else if (command == "play" && a == "--scene") {
             if (!value(v)) return usageError("option '--scene' requires a scene name");

@@ -176,6 +176,11 @@ void DesktopApp::close(bool rememberWindow) {
 
 void DesktopApp::start() {
     if (options_.level) engine_->store().setInt(keys::kLevelNo, *options_.level);
+    // Straight into the gameplay scene with no level ever chosen: play the first one, as
+    // the menu would have picked, rather than a level that does not exist.
+    const bool toGamePlay = options_.startScene && engine_->sceneIndex(*options_.startScene) >= 0 &&
+                            engine_->sceneIndex(*options_.startScene) == engine_->sceneIndex(scenes::kGamePlay);
+    if (toGamePlay && !engine_->store().hasKey(keys::kLevelNo)) engine_->store().setInt(keys::kLevelNo, 1);
     try {
         if (options_.startScene)
             engine_->loadSceneNow(*options_.startScene);

@@ -40,6 +40,9 @@ TEST(CommandLine, AWrongCommandLineNamesTheProblemAndExits2) {
         {{"--content"}, "railsite: option '--content' requires a folder"},
         {{"sim", "a.scn", "--content"}, "railsite: option '--content' requires a folder"},
         {{"--level", "three"}, "railsite: option '--level' requires a whole number"},
+        {{"--level", "12"}, "railsite: option '--level' requires a level number from 1 to 11, not 12"},
+        {{"--level", "0"}, "railsite: option '--level' requires a level number from 1 to 11, not 0"},
+        {{"--level", "99999999999"}, "railsite: option '--level' requires a whole number"},
         // Times that overflowed into a screenshot after one frame.
         {{"--after", "inf"}, "railsite: option '--after' requires a number of seconds from 0 to 3600"},
         {{"--after", "1e20"}, "railsite: option '--after' requires a number of seconds from 0 to 3600"},

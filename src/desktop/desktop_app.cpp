@@ -51,7 +51,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         WindowSettings settings;
         if (mode_ == Mode::Play) {
             std::string problem;
-            settings = loadWindowSettings(settingsFile_, problem);
+            settings = loadWindowSettings(settingsFile_, problem, &rememberWindow_);
             if (!problem.empty()) std::cerr << problem << "\n";
         }
         if (options_.width) settings.width = *options_.width;
@@ -154,7 +154,7 @@ void DesktopApp::close(bool rememberWindow) {
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
     engine_.reset();
     audio_.reset();
-    if (rememberWindow && window_) {
+    if (rememberWindow && rememberWindow_ && window_) {
         const std::string problem =
             saveWindowSettings(settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_});
         if (!problem.empty()) std::cerr << problem << "\n";

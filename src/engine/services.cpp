@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,13 @@ void Analytics::logEvent(const std::string& name) {
     trace_.add("event", name);
     std::ofstream out(file_, std::ios::app);
     if (out) out << nlohmann::json{{"event", name}, {"time", trace_.clock ? trace_.clock() : 0.0}}.dump() << "\n";
+    if (out) out.flush();
+    if (!out && !writeFailed_) {
+        // Said once per run; later events are still tried, and kept in memory and the trace.
+        writeFailed_ = true;
+        std::cerr << "railsite: cannot write analytics events to " << file_.string()
+                  << "; analytics events are not being saved\n";
+    }
 }
 
 void Analytics::whenReady(std::function<void()> f) {
@@ -160,19 +169,33 @@ std::string Settings::text(const std::string& key, const std::string& fallback) 
 }
 
 std::string Settings::loadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return "cannot read " + file.string();
+    // All or nothing: a file with a fault changes no setting, so the defaults hold.
+    const std::string defaults = "; the default settings are used";
+    std::error_code ec;
+    std::ifstream in(file, std::ios::binary);
+    if (!in || std::filesystem::is_directory(file, ec)) return file.string() + ": cannot be read" + defaults;
+    std::string text;
+    try {
+        std::ostringstream buf;
+        buf << in.rdbuf();
+        text = buf.str();
+    } catch (const std::exception&) {
+        return file.string() + ": cannot be read" + defaults;
+    }
+    if (in.bad()) return file.string() + ": cannot be read" + defaults;
     nlohmann::json j;
     try {
-        in >> j;
+        j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        return file.string() + ": " + e.what();
+        return file.string() + ": is not valid JSON (at byte " + std::to_string(e.byte) + ")" + defaults;
     }
-    if (!j.is_object()) return file.string() + ": must hold one object of text values";
+    if (!j.is_object()) return file.string() + ": must hold one object of text values" + defaults;
+    std::map<std::string, std::string> read;
     for (auto& [k, v] : j.items()) {
-        if (!v.is_string()) return file.string() + ": the value of \"" + k + "\" must be a text";
-        texts_[k] = v.get<std::string>();
+        if (!v.is_string()) return file.string() + ": the value of \"" + k + "\" must be a text" + defaults;
+        read[k] = v.get<std::string>();
     }
+    for (auto& [k, v] : read) texts_[k] = std::move(v);
     return "";
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "engine/script.hpp"
+#include "engine/services.hpp"
+#include "engine/trace.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -49,6 +51,52 @@ TEST(Analytics, EventsAreRecordedAndAppendedAsJsonLines) {
     EXPECT_EQ(lines[0]["event"], "User_ENTERED_GAMEPLAY");
     EXPECT_EQ(lines[1]["event"], "Level_1_Complete");
     EXPECT_NEAR(lines[1]["time"].get<double>(), 0.5, 1e-4);
+}
+
+TEST(Analytics, AFileThatCannotBeWrittenIsSaidOnce) {
+    rstest::TempDir dir;
+    rs::Trace trace;
+    std::filesystem::create_directories(dir.path() / "analytics.jsonl");  // a folder: no writing there
+    rs::Analytics analytics(trace, dir.path() / "analytics.jsonl");
+    testing::internal::CaptureStderr();
+    analytics.logEvent("Level_1_Complete");
+    analytics.logEvent("Level_2_Complete");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "railsite: cannot write analytics events to " + (dir.path() / "analytics.jsonl").string() +
+                       "; analytics events are not being saved\n");
+    EXPECT_EQ(analytics.events().size(), 2u) << "still recorded for this run";
+}
+
+// settings.json that cannot be used: one message, and every setting keeps its default.
+TEST(Settings, AnUnusableFileChangesNothingAndSaysWhy) {
+    const struct {
+        const char* text;  // nullptr: a folder in the file's place
+        const char* says;
+    } cases[] = {
+        {nullptr, "cannot be read"},
+        {"{\"privacy\": \"https://a.example\",", "is not valid JSON"},
+        {"[1]", "must hold one object"},
+        {R"({"privacy": "https://a.example", "more": 3})", "the value of \"more\" must be a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        rstest::TempDir dir;
+        const auto file = dir.path() / "settings.json";
+        if (c.text) dir.write("settings.json", c.text);
+        else std::filesystem::create_directories(file);
+        rs::Settings settings;
+        const std::string err = settings.loadFile(file);
+        EXPECT_NE(err.find(file.string() + ": " + c.says), std::string::npos) << err;
+        EXPECT_NE(err.find("the default settings are used"), std::string::npos) << err;
+        EXPECT_EQ(settings.text("privacy", "default"), "default");
+    }
+    // The engine starts over such a file with one line on stderr.
+    rstest::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "settings.json");
+    testing::internal::CaptureStderr();
+    { rs::Engine engine(rs::Engine::Options{{}, nullptr, dir.path(), false}); }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(Analytics, WhenReadyFiresOnceOnTheFirstFrame) {

@@ -74,11 +74,14 @@ std::map<std::string, int> tracedValues(const std::string& text) {
 std::string integrityCheck(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // Opened as the game opens it: a reader of a log-mode file may need to make its index.
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        else
+            result = std::string("cannot check: ") + sqlite3_errmsg(db);
         sqlite3_finalize(st);
     }
     sqlite3_close(db);

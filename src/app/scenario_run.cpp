@@ -12,6 +12,8 @@
 #include "engine/audio.hpp"
 #include "engine/character.hpp"
 #include "engine/class_value.hpp"
+#include "engine/animation.hpp"
+#include "engine/path_follower.hpp"
 #include "engine/physics.hpp"
 #include "engine/vehicle.hpp"
 #include "engine/rendering.hpp"
@@ -21,15 +23,18 @@ namespace railsite {
 
 namespace {
 
-// A step that cannot be carried out as written (exit status 2).
+// A step that cannot be carried out as written (exit status 2). `step`, when set, is the
+// line it belongs to, if not the one running (start state, a timed expectation).
 struct StepError {
     std::string message;
+    const Step* step = nullptr;
 };
 
 // An expectation that did not hold (exit status 1).
 struct Mismatch {
     std::string expected;
     std::string saw;
+    const Step* step = nullptr;
 };
 
 // Engines of killed runs. A killed process never closes its store or runs ending hooks, so
@@ -47,6 +52,12 @@ std::string quotedList(const std::vector<std::string>& items) {
     std::string out;
     for (auto& i : items) out += (out.empty() ? "" : " ") + inQuotes(i);
     return out;
+}
+
+// "3 times", "1 time"; with a noun first when given ("2 requests to quit").
+std::string timesText(const std::string& noun, long n) {
+    if (!noun.empty()) return std::to_string(n) + " " + noun;
+    return std::to_string(n) + (n == 1 ? " time" : " times");
 }
 
 std::string numbers(std::initializer_list<double> values) {
@@ -196,15 +207,16 @@ void ScenarioOutput::closing(int passed, int failed) {
 // --- the runs of the program ----------------------------------------------------------
 
 ScenarioRun::ScenarioRun(const rs::ContentLoader& loader, std::vector<rs::SceneEntry> scenes,
-                         std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out)
+                         std::filesystem::path saveDir, std::string fileName, ScenarioOutput& out, ScenarioHost host)
     : loader_(loader), scenes_(std::move(scenes)), saveDir_(std::move(saveDir)), fileName_(std::move(fileName)),
-      out_(out) {}
+      out_(out), host_(std::move(host)) {}
 
 ScenarioRun::~ScenarioRun() { closeQuietly(); }
 
 void ScenarioRun::closeQuietly() {
     // The scenario is over: the last run ends as closing the program would, unprinted.
     if (!engine_) return;
+    if (host_.show) host_.show(nullptr);
     engine_->trace().sink = nullptr;
     engine_.reset();
 }
@@ -213,10 +225,12 @@ void ScenarioRun::startEngine() {
     rs::ClassValues::resetAll();
     const rs::ContentLoader loader = loader_;
     // Like the loader's own builder, but content faults go only to the trace, which is printed.
-    rs::SceneBuilder build = [loader](rs::Engine& e, const rs::SceneEntry& entry, int index) {
+    rs::SceneBuilder build = [this, loader](rs::Engine& e, const rs::SceneEntry& entry, int index) {
         std::vector<rs::ContentIssue> issues;
         auto scene = loader.build(e, entry, index, issues);
         for (auto& i : issues) e.trace().add("fault", i.text());
+        // Before any creation hook runs: the start state given before the first load.
+        if (scene && !startState_.empty()) applyStartState(*scene);
         return scene;
     };
     engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes_, std::move(build), saveDir_, false});
@@ -224,9 +238,11 @@ void ScenarioRun::startEngine() {
         log_.push_back(e);
         out_.traceEntry(e);
     };
+    if (host_.show) host_.show(engine_.get());
 }
 
 void ScenarioRun::endEngine(bool ending) {
+    if (host_.show) host_.show(nullptr);
     if (!ending) {
         // The process dies here: nothing more of the old run is seen.
         engine_->trace().sink = nullptr;
@@ -237,6 +253,9 @@ void ScenarioRun::endEngine(bool ending) {
 }
 
 void ScenarioRun::restart(const Step& s, bool killed) {
+    if (!due_.empty())
+        throw Mismatch{"game time to reach " + rs::formatNumber(*due_.front()->atTime) + " s",
+                       "this run end at " + rs::formatNumber(engine_->time()) + " s", due_.front()};
     endEngine(!killed);
     // The new run's input starts afresh: nothing is held, no finger is on the screen.
     hands_ = Hands{};
@@ -268,27 +287,54 @@ void ScenarioRun::loadScene(const Step& s, bool defaultToFirst) {
 }
 
 Outcome ScenarioRun::play(const std::vector<Step>& steps) {
-    StderrRelay relay;
-    try {
-        startEngine();
-    } catch (const std::exception& e) {
-        out_.problem(fileName_ + ": the program could not start: " + e.what());
-        return Outcome::Broken;
+    Outcome outcome = Outcome::Broken;
+    {
+        StderrRelay relay;
+        try {
+            startEngine();
+        } catch (const std::exception& e) {
+            out_.problem(fileName_ + ": the program could not start: " + e.what());
+            return Outcome::Broken;
+        }
+        outcome = playSteps(steps, relay);
     }
-    const Outcome outcome = playSteps(steps, relay);
+    // What the file left running, for the host to show on (its own lines go out as they come).
+    if (host_.ended && engine_) {
+        engine_->trace().sink = nullptr;
+        try {
+            host_.ended(*engine_, outcome);
+        } catch (const ScenarioStopped&) {
+        }
+    }
     closeQuietly();
     return outcome;
 }
 
 Outcome ScenarioRun::playSteps(const std::vector<Step>& steps, StderrRelay& relay) {
-    for (const Step& s : steps) {
+    const auto where = [this](const Step& s) { return fileName_ + ":" + std::to_string(s.line) + ": "; };
+    // After the last line, a timed expectation still waiting never saw its time.
+    const Step end;
+    for (std::size_t i = 0; i <= steps.size(); ++i) {
+        const Step& s = i < steps.size() ? steps[i] : end;
         const std::size_t logBefore = log_.size();
-        const std::string where = fileName_ + ":" + std::to_string(s.line) + ": ";
-        out_.command(engine_->time(), s.text);
+        if (i < steps.size()) out_.command(engine_->time(), s.text);
         try {
             try {
-                if (s.op >= Op::ExpectShown) check(s);
-                else perform(s);
+                if (i == steps.size()) {
+                    if (!due_.empty())
+                        throw Mismatch{"game time to reach " + rs::formatNumber(*due_.front()->atTime) + " s",
+                                       "the file end at " + rs::formatNumber(engine_->time()) + " s", due_.front()};
+                } else if (s.atTime) {
+                    if (engine_->time() > *s.atTime + 1e-6)
+                        throw StepError{"game time " + rs::formatNumber(*s.atTime) + " s has passed already (it is " +
+                                        rs::formatNumber(engine_->time()) + " s)"};
+                    due_.push_back(&s);
+                    checkDue();
+                } else if (s.op >= Op::ExpectShown) {
+                    check(s);
+                } else {
+                    perform(s);
+                }
             } catch (const rs::ContentFault& e) {
                 throw StepError{e.what()};
             } catch (const rs::ContentError& e) {
@@ -299,16 +345,19 @@ Outcome ScenarioRun::playSteps(const std::vector<Step>& steps, StderrRelay& rela
                 throw;
             } catch (const StepError&) {
                 throw;
+            } catch (const ScenarioStopped& e) {
+                throw StepError{"stopped: " + e.why};
             } catch (...) {
                 throw StepError{"stopped by an unexpected error"};
             }
         } catch (const Mismatch& m) {
             relay.forward(log_, logBefore);
-            out_.problem("FAIL " + where + "expected " + m.expected + " \u2014 saw " + m.saw);
+            out_.problem("FAIL " + where(m.step ? *m.step : s) + "expected " + m.expected + " \u2014 saw " + m.saw);
             return Outcome::Failed;
         } catch (const StepError& e) {
             relay.forward(log_, logBefore);
-            out_.problem(where + s.text + ": " + e.message);
+            const Step& at = e.step ? *e.step : s;
+            out_.problem(where(at) + at.text + ": " + e.message);
             return Outcome::Broken;
         }
         relay.forward(log_, logBefore);
@@ -427,19 +476,24 @@ void ScenarioRun::perform(const Step& s) {
             engine_->guarded(c, s.method->name.c_str(), [&] { s.method->call(c, s.arg); });
             break;
         }
-        case Op::Set:
         case Op::SetClass: {
             StepFieldContext ctx(engine_->scene());
-            if (s.op == Op::Set) s.field->set(component(object(s.path), *s.type), s.value, ctx);
-            else s.field->classSet(s.value, ctx);
+            s.field->classSet(s.value, ctx);
             if (!ctx.firstFault().empty())
                 throw StepError{s.type->name + "." + s.field->name + " (" + s.field->kind + ") " + ctx.firstFault()};
             break;
         }
-        case Op::Show: object(s.path).setActive(true); break;
-        case Op::Hide: object(s.path).setActive(false); break;
-        case Op::Enable: component(object(s.path), *s.type).setEnabled(true); break;
-        case Op::Disable: component(object(s.path), *s.type).setEnabled(false); break;
+        case Op::Set:
+        case Op::Show:
+        case Op::Hide:
+        case Op::Enable:
+        case Op::Disable:
+            // Given before the first load, they are the start state of the scene built next.
+            if (!engine_->scene()) startState_.push_back(&s);
+            else applyTo(*engine_->scene(), s);
+            break;
+        case Op::Volume: engine_->audio().masterVolume = static_cast<float>(s.numbers[0]); break;
+        case Op::ControlStyle: engine_->controlStyle = static_cast<int>(s.numbers[0]); break;
         case Op::PlaceAt:
             object(s.path).setPosition(rs::Vec3(static_cast<float>(s.numbers[0]), static_cast<float>(s.numbers[1]),
                                                 static_cast<float>(s.numbers[2])));
@@ -495,6 +549,66 @@ void ScenarioRun::perform(const Step& s) {
     }
 }
 
+void ScenarioRun::applyTo(rs::Scene& scene, const Step& s) {
+    rs::GameObject* o = scene.findPath(s.path);
+    for (rs::GameObject* p = o; p; p = p->parent())
+        if (p->destroyPending()) o = nullptr;
+    if (!o) throw StepError{"no object at " + s.path + " in scene " + scene.name() + ": " + whereLost(scene, s.path)};
+    switch (s.op) {
+        case Op::Set: {
+            StepFieldContext ctx(&scene);
+            s.field->set(component(*o, *s.type), s.value, ctx);
+            if (!ctx.firstFault().empty())
+                throw StepError{s.type->name + "." + s.field->name + " (" + s.field->kind + ") " + ctx.firstFault()};
+            break;
+        }
+        case Op::Show: o->setActive(true); break;
+        case Op::Hide: o->setActive(false); break;
+        case Op::Enable: component(*o, *s.type).setEnabled(true); break;
+        case Op::Disable: component(*o, *s.type).setEnabled(false); break;
+        default: break;
+    }
+}
+
+void ScenarioRun::applyStartState(rs::Scene& scene) {
+    const auto steps = std::move(startState_);
+    startState_.clear();
+    for (const Step* s : steps) {
+        try {
+            applyTo(scene, *s);
+        } catch (StepError& e) {
+            e.message = "(start state of scene " + scene.name() + ") " + e.message;
+            e.step = s;
+            throw;
+        } catch (const rs::ContentFault& e) {
+            throw StepError{std::string("(start state of scene ") + scene.name() + ") " + e.what(), s};
+        }
+    }
+}
+
+void ScenarioRun::checkDue() {
+    const double now = engine_->time();
+    for (std::size_t i = 0; i < due_.size();) {
+        const Step* s = due_[i];
+        if (now + 1e-6 < *s->atTime) {
+            ++i;
+            continue;
+        }
+        due_.erase(due_.begin() + static_cast<std::ptrdiff_t>(i));
+        out_.command(now, s->text);
+        try {
+            check(*s);
+        } catch (Mismatch& m) {
+            m.expected += " at " + rs::formatNumber(*s->atTime) + " s";
+            m.step = s;
+            throw;
+        } catch (StepError& e) {
+            e.step = s;
+            throw;
+        }
+    }
+}
+
 // --- a player's hands -------------------------------------------------------------------
 
 void ScenarioRun::writeHands() {
@@ -509,7 +623,9 @@ void ScenarioRun::writeHands() {
 
 void ScenarioRun::playFrame() {
     writeHands();
-    engine_->frame(frameStep_);
+    if (host_.playFrame) host_.playFrame(*engine_, frameStep_);
+    else engine_->frame(frameStep_);
+    if (!due_.empty()) checkDue();
 }
 
 void ScenarioRun::playFor(double seconds) {
@@ -535,6 +651,12 @@ float bearing(const rs::GameObject& o, glm::vec3 target) {
 }
 
 std::string where(glm::vec3 p) { return numbers({p.x, p.y, p.z}); }
+
+// How a try to get somewhere ended without getting there.
+std::string afterText(double stoppedFor, double timeout) {
+    if (stoppedFor > 0) return "when the game stopped (time scale 0)";
+    return "after " + rs::formatNumber(timeout) + " s";
+}
 
 // The shown, switched-on controller of type T the player is playing: when there are several,
 // the one nearest to the camera that renders (the shown one of highest depth), else to the target.
@@ -566,6 +688,13 @@ T* playedController(const rs::Scene& scene, glm::vec3 target, Usable usable) {
 
 }  // namespace
 
+bool ScenarioRun::gameStopped(double& stoppedFor) const {
+    // Nothing moves at time scale 0 (a won, failed or paused level): half a second of that
+    // ends the try rather than playing out the timeout.
+    stoppedFor = engine_->timeScale() == 0 ? stoppedFor + frameStep_ : 0;
+    return stoppedFor >= 0.5;
+}
+
 void ScenarioRun::driveTo(const Step& s) {
     rs::GameObject& targetObject = object(s.path);
     const rs::Ref<rs::GameObject> target(&targetObject);
@@ -585,7 +714,7 @@ void ScenarioRun::driveTo(const Step& s) {
     // Steering and pedals as a driver would: turn toward the target, ease off near it; when it
     // lies inside the turning circle, back up on the other lock; when stuck, back out.
     enum class Mode { Forward, Backing, Unsticking } mode = Mode::Forward;
-    double modeTime = 0, stuckTime = 0;
+    double modeTime = 0, stuckTime = 0, stoppedFor = 0;
     const auto letGo = [&] {
         hands_.throttle = 0;
         hands_.steering = 0;
@@ -609,7 +738,7 @@ void ScenarioRun::driveTo(const Step& s) {
             // There: foot off the gas, brake to a stop, then let go.
             letGo();
             hands_.brake = true;
-            for (int k = 0; k < 500 && std::fabs(v->speed()) > 0.05f; ++k) {
+            for (int k = 0; k < 500 && std::fabs(v->speed()) > 0.05f && engine_->timeScale() > 0; ++k) {
                 playFrame();
                 if (!(v = vehicle.tryGet())) break;
             }
@@ -617,6 +746,7 @@ void ScenarioRun::driveTo(const Step& s) {
             return;
         }
         if (i == most) break;
+        if (gameStopped(stoppedFor)) break;
 
         const float angle = bearing(car, goal);
         const float speed = v->speed();
@@ -674,7 +804,7 @@ void ScenarioRun::driveTo(const Step& s) {
     const rs::GameObject* car = vehicle.tryGet() ? &vehicle.tryGet()->gameObject() : nullptr;
     const std::string saw = car ? "it at " + where(car->position()) + ", " +
                                       rs::formatNumber(flatDistance(car->position(), target ? target->position() : glm::vec3(0))) +
-                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                      " m away " + afterText(stoppedFor, timeout)
                                 : "the vehicle gone";
     throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
                    saw};
@@ -694,6 +824,7 @@ void ScenarioRun::walkTo(const Step& s) {
         hands_.walk = glm::vec2(0);
         hands_.look = glm::vec2(0);
     };
+    double stoppedFor = 0;
     for (long i = 0; i <= most; ++i) {
         rs::CharacterController* c = walker.tryGet();
         if (!c || !target) {
@@ -708,6 +839,7 @@ void ScenarioRun::walkTo(const Step& s) {
             return;
         }
         if (i == most) break;
+        if (gameStopped(stoppedFor)) break;
         // Push the left stick toward the target (slower over the last metre) and turn to face it.
         const float angle = bearing(man, goal);
         const float pace = std::clamp(dist - static_cast<float>(reach) * 0.5f, 0.35f, 1.0f);
@@ -719,7 +851,7 @@ void ScenarioRun::walkTo(const Step& s) {
     const rs::GameObject* man = walker.tryGet() ? &walker.tryGet()->gameObject() : nullptr;
     const std::string saw = man ? "him at " + where(man->position()) + ", " +
                                       rs::formatNumber(flatDistance(man->position(), target ? target->position() : glm::vec3(0))) +
-                                      " m away after " + rs::formatNumber(timeout) + " s"
+                                      " m away " + afterText(stoppedFor, timeout)
                                 : "the walker gone";
     throw Mismatch{who + " within " + rs::formatNumber(reach) + " m of " + s.path + " in " + rs::formatNumber(timeout) + " s",
                    saw};
@@ -892,10 +1024,21 @@ void ScenarioRun::check(const Step& s) {
             const bool events = s.op == Op::ExpectEvents;
             std::vector<std::string> seen;
             for (auto* e : sinceMark(events ? "event" : "ad")) seen.push_back(e->text);
-            if (seen != s.words)
-                throw Mismatch{std::string(events ? "the events " : "the ad requests ") + quotedList(s.words) +
-                                   " since the mark",
-                               quotedList(seen)};
+            const std::string what = std::string(events ? "the events " : "the ad requests ") + quotedList(s.words);
+            if (s.inOrder) {
+                // These in this order; others may come between them.
+                std::size_t next = 0;
+                for (auto& e : seen)
+                    if (next < s.words.size() && e == s.words[next]) ++next;
+                if (next < s.words.size())
+                    throw Mismatch{what + " in this order since the mark",
+                                   (next ? "them up to " + inQuotes(s.words[next - 1]) + ", then no " +
+                                               inQuotes(s.words[next])
+                                         : "no " + inQuotes(s.words[0])) +
+                                       " among " + quotedList(seen)};
+                return;
+            }
+            if (seen != s.words) throw Mismatch{what + " since the mark", quotedList(seen)};
             return;
         }
         case Op::ExpectFault:
@@ -910,17 +1053,108 @@ void ScenarioRun::check(const Step& s) {
             return;
         }
         case Op::ExpectQuit:
+            if (s.count) {
+                const long seen = static_cast<long>(sinceMark("quit").size());
+                if (seen != *s.count)
+                    throw Mismatch{timesText("requests to quit", *s.count) + " since the mark", std::to_string(seen)};
+                return;
+            }
             if (!engine_->quitRequested()) throw Mismatch{"a request to quit", "none"};
+            return;
+        case Op::ExpectNoQuit:
+            if (engine_->quitRequested()) throw Mismatch{"no request to quit in this run", "one"};
             return;
         case Op::ExpectUrl: {
             std::vector<std::string> links;
+            long seen = 0;
             for (auto* e : sinceMark("url")) {
-                if (e->text == s.word) return;
+                seen += e->text == s.word;
                 links.push_back(e->text);
             }
-            throw Mismatch{"the link " + inQuotes(s.word) + " opened since the mark",
-                           links.empty() ? std::string("no link") : quotedList(links)};
+            if (s.count ? seen == *s.count : seen > 0) return;
+            const std::string want = "the link " + inQuotes(s.word) + " opened" +
+                                     (s.count ? " " + timesText("", *s.count) : "") + " since the mark";
+            if (seen > 0) throw Mismatch{want, "it " + timesText("", seen)};
+            throw Mismatch{want, links.empty() ? std::string("no link") : quotedList(links)};
         }
+        case Op::ExpectSound:
+        case Op::ExpectNoSound: {
+            // A sound line reads "PATH plays CLIP": TEXT names the clip or the object.
+            const auto matches = [&](const std::string& t) {
+                if (s.word.empty() || t == s.word) return true;
+                const std::string plays = " plays ";
+                return t.size() > s.word.size() + plays.size() &&
+                       (t.compare(t.size() - s.word.size() - plays.size(), std::string::npos, plays + s.word) == 0 ||
+                        t.compare(0, s.word.size() + plays.size(), s.word + plays) == 0);
+            };
+            long seen = 0;
+            std::vector<std::string> all;
+            for (auto* e : sinceMark("sound")) {
+                all.push_back(e->text);
+                seen += matches(e->text);
+            }
+            const std::string what = s.word.empty() ? "sound" : "sound " + inQuotes(s.word);
+            if (s.op == Op::ExpectNoSound) {
+                if (seen == 0) return;
+                throw Mismatch{"no " + what + " played since the mark", "it " + timesText("", seen)};
+            }
+            if (s.count ? seen == *s.count : seen > 0) return;
+            const std::string want =
+                "the " + what + " played" + (s.count ? " " + timesText("", *s.count) : "") + " since the mark";
+            if (seen > 0) throw Mismatch{want, "it " + timesText("", seen)};
+            if (all.size() > 5) all.erase(all.begin(), all.end() - 5);
+            throw Mismatch{want, all.empty() ? std::string("no sound") : "only " + quotedList(all)};
+        }
+        case Op::ExpectOwnShown:
+        case Op::ExpectOwnHidden: {
+            const bool wantShown = s.op == Op::ExpectOwnShown;
+            const std::string want = s.path + "'s own flag " + (wantShown ? "shown" : "hidden");
+            rs::GameObject& o = expectedObject(s.path, want);
+            if (o.activeSelf() != wantShown) throw Mismatch{want, o.activeSelf() ? "shown" : "hidden"};
+            return;
+        }
+        case Op::ExpectFollower: {
+            static const char* names[] = {"on", "off", "paused", "unpaused", "speed"};
+            std::string want = "the path follower on " + s.path + " " + names[static_cast<int>(s.follower)];
+            if (s.follower == FollowerCheck::Speed)
+                want += " " + rs::formatNumber(s.numbers[0]) + (s.tolerance ? " within " + rs::formatNumber(*s.tolerance) : "");
+            auto* f = expectedObject(s.path, want).getComponent<rs::PathFollower>();
+            if (!f) throw Mismatch{want, "no PathFollower on it"};
+            switch (s.follower) {
+                case FollowerCheck::On:
+                case FollowerCheck::Off:
+                    if (f->enabled() != (s.follower == FollowerCheck::On)) throw Mismatch{want, f->enabled() ? "on" : "off"};
+                    return;
+                case FollowerCheck::Paused:
+                case FollowerCheck::Unpaused:
+                    if (f->paused() != (s.follower == FollowerCheck::Paused))
+                        throw Mismatch{want, f->paused() ? "paused" : "unpaused"};
+                    return;
+                case FollowerCheck::Speed:
+                    if (!sameValue(rs::formatNumber(s.numbers[0]), rs::formatNumber(f->speed), s.tolerance))
+                        throw Mismatch{want, rs::formatNumber(f->speed)};
+                    return;
+            }
+            return;
+        }
+        case Op::ExpectAnimator: {
+            const std::string want = "the animator boolean " + inQuotes(s.word) + " on " + s.path + " " + tf[s.flag];
+            auto* a = expectedObject(s.path, want).getComponent<rs::Animator>();
+            if (!a) throw Mismatch{want, "no Animator on it"};
+            if (a->getBool(s.word) != s.flag) throw Mismatch{want, tf[a->getBool(s.word)]};
+            return;
+        }
+        case Op::ExpectVolume: {
+            const std::string seen = rs::formatNumber(engine_->audio().masterVolume);
+            const std::string want = rs::formatNumber(s.numbers[0]);
+            if (!sameValue(want, seen, s.tolerance))
+                throw Mismatch{"master volume " + want + (s.tolerance ? " within " + rs::formatNumber(*s.tolerance) : ""), seen};
+            return;
+        }
+        case Op::ExpectControlStyle:
+            if (engine_->controlStyle != static_cast<int>(s.numbers[0]))
+                throw Mismatch{"control style " + rs::formatNumber(s.numbers[0]), std::to_string(engine_->controlStyle)};
+            return;
         default: throw StepError{"is not an expectation the runner knows how to check"};
     }
 }

@@ -19,12 +19,17 @@ namespace railsite {
 enum class Op {
     StoreSet, Load, Run, Frames, Step, Press, Hold, Release, Slide, Call, Set, SetClass, Show, Hide,
     Enable, Disable, PlaceAt, PlaceOn, TimeScale, KeyBack, Restart, Kill, Mark,
-    Drive, DriveTo, Brake, Tilt, Crouch, Walk, WalkTo, Look, Touch, Untouch,
+    Drive, DriveTo, Brake, Tilt, Crouch, Walk, WalkTo, Look, Touch, Untouch, Volume, ControlStyle,
     ExpectShown, ExpectHidden, ExpectMissing, ExpectText, ExpectInteractable, ExpectEnabled, ExpectField,
     ExpectClass, ExpectPosition, ExpectAngles, ExpectColor, ExpectStore, ExpectStoreAbsent, ExpectScene,
     ExpectTimeScale, ExpectAudio, ExpectPlaying, ExpectConsole, ExpectNoConsole, ExpectEvent, ExpectNoEvent,
     ExpectEvents, ExpectAds, ExpectFault, ExpectNoFault, ExpectQuit, ExpectUrl,
+    ExpectOwnShown, ExpectOwnHidden, ExpectFollower, ExpectAnimator, ExpectVolume, ExpectControlStyle,
+    ExpectSound, ExpectNoSound, ExpectNoQuit,
 };
+
+/// What `expect follower PATH ...` looks at.
+enum class FollowerCheck { On, Off, Paused, Unpaused, Speed };
 
 /// One command line, with its words already checked and converted.
 struct Step {
@@ -55,6 +60,11 @@ struct Step {
     std::optional<long> count;
     /// true/false of interactable, enabled, playing, paused, key back down.
     bool flag = false;
+    /// `expect events in order ...`: these in this order, others may come between.
+    bool inOrder = false;
+    FollowerCheck follower = FollowerCheck::On;
+    /// `at T expect ...`: checked on the first frame at or after game time T.
+    std::optional<double> atTime;
 };
 
 /// The most frames one `run` or `frames` plays: a typo must not keep the runner busy for days.

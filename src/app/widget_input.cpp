@@ -11,6 +11,7 @@ namespace railsite {
 float ScreenLayout::scale() const { return std::min(width / kReferenceWidth, height / kReferenceHeight); }
 
 Rect ScreenLayout::rectOf(const rs::Widget& w) const {
+    if (w.fillScreen) return Rect{glm::vec2(0), glm::vec2(width, height)};
     const float s = scale();
     const glm::vec2 centre = w.anchor * glm::vec2(width, height) + w.position * s;
     const glm::vec2 half = glm::abs(w.size) * s * 0.5f;

@@ -75,12 +75,8 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         engine_->links().launch = mode_ == Mode::Play;
         // Nothing reads the trace back in the window; over hours of play it would only grow.
         engine_->trace().keep = false;
-        auto previous = engine_->onSceneLoaded;
-        engine_->onSceneLoaded = [this, previous](rs::Scene& scene) {
-            sceneChanged_ = true;
-            pointers_.releaseAll();
-            if (previous) previous(scene);
-        };
+        active_ = engine_.get();
+        watchSceneLoads(*engine_);
     } catch (...) {
         close(false);
         throw;
@@ -150,8 +146,32 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
 
+void DesktopApp::watchSceneLoads(rs::Engine& engine) {
+    auto previous = engine.onSceneLoaded;
+    engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
+        sceneChanged_ = true;
+        pointers_.releaseAll();
+        if (previous) previous(scene);
+    };
+}
+
+void DesktopApp::showEngine(rs::Engine* other) {
+    rs::Engine* next = other ? other : engine_.get();
+    if (next == active_) return;
+    pointers_.releaseAll();
+    fingerDown_ = false;
+    smoother_.clear();
+    sceneChanged_ = true;
+    if (next != engine_.get()) {
+        watchSceneLoads(*next);
+        next->trace().keep = true;
+    }
+    active_ = next;
+}
+
 void DesktopApp::close(bool rememberWindow) {
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
+    active_ = nullptr;
     engine_.reset();
     audio_.reset();
     if (rememberWindow && rememberWindow_ && window_) {
@@ -212,11 +232,11 @@ ScreenLayout DesktopApp::screen() const {
 void DesktopApp::handleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
-    if (mode_ == Mode::Play) updateKeys();
+    if (mode_ == Mode::Play && playerInput_) updateKeys();
 }
 
 void DesktopApp::handleEvent(const SDL_Event& e) {
-    const bool player = mode_ == Mode::Play;
+    const bool player = mode_ == Mode::Play && playerInput_;
     const ScreenLayout scr = screen();
     switch (e.type) {
         case SDL_QUIT:
@@ -289,34 +309,42 @@ void DesktopApp::updateKeys() {
     keys.brake = k[SDL_SCANCODE_SPACE];
     keys.crouch = k[SDL_SCANCODE_C];
     keys.back = k[SDL_SCANCODE_ESCAPE];
-    writeInput(keys, pointers_.stick(true), pointers_.stick(false), engine_->input());
+    writeInput(keys, pointers_.stick(true), pointers_.stick(false), active_->input());
 }
 
 // --- the frame ------------------------------------------------------------------------
 
 void DesktopApp::frame(float seconds) {
-    const float before = engine_->physicsBlend() * rs::Engine::kPhysicsStep;
+    const float before = active_->physicsBlend() * rs::Engine::kPhysicsStep;
     sceneChanged_ = false;
-    engine_->frame(seconds);
+    active_->frame(seconds);
     int ticks = 0;
     if (!sceneChanged_) {
-        const float after = engine_->physicsBlend() * rs::Engine::kPhysicsStep;
+        const float after = active_->physicsBlend() * rs::Engine::kPhysicsStep;
         ticks = std::max(
-            0, static_cast<int>(std::lround((before + engine_->deltaTime() - after) / rs::Engine::kPhysicsStep)));
+            0, static_cast<int>(std::lround((before + active_->deltaTime() - after) / rs::Engine::kPhysicsStep)));
     } else {
         smoother_.clear();
     }
-    smoother_.beginFrame(ticks, engine_->physicsBlend());
+    smoother_.beginFrame(ticks, active_->physicsBlend());
+    draw(seconds);
+}
 
+void DesktopApp::redraw() {
+    smoother_.beginFrame(0, active_->physicsBlend());
+    draw(0);
+}
+
+void DesktopApp::draw(float seconds) {
     int pixelsW = 0, pixelsH = 0;
     SDL_GL_GetDrawableSize(window_, &pixelsW, &pixelsH);
     pixelsW = std::max(pixelsW, 1);
     pixelsH = std::max(pixelsH, 1);
     const float aspect = static_cast<float>(pixelsW) / static_cast<float>(pixelsH);
     const ScreenLayout scr = screen();
-    if (rs::Scene* scene = engine_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
+    if (rs::Scene* scene = active_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
     view_.foldBackdrops(scr);
-    audio_->update(view_.sounds, engine_->audio());
+    audio_->update(view_.sounds, active_->audio());
 
     renderer_->draw(view_, pixelsW, pixelsH);
 
@@ -335,14 +363,16 @@ void DesktopApp::frame(float seconds) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
-    painter_->draw(view_, scr, pointers_, loadingBars_, engine_->time(), engine_->loadPending());
+    painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void DesktopApp::present() { SDL_GL_SwapWindow(window_); }
 
-bool DesktopApp::closing() const { return closeRequested_ || engine_->quitRequested(); }
+bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }
+
+bool DesktopApp::windowClosed() const { return closeRequested_; }
 
 Picture DesktopApp::picture() const {
     int w = 0, h = 0;

@@ -53,14 +53,23 @@ public:
     void handleEvents();
     /// Plays one engine frame of `seconds` of real time and draws it (not yet shown).
     void frame(float seconds);
+    /// Draws what the engine holds now, without playing a frame.
+    void redraw();
     /// Shows what frame() drew.
     void present();
     /// The player closed the window, or the game quit.
     bool closing() const;
+    /// The player closed the window (whatever the game asked).
+    bool windowClosed() const;
 
     /// What the last frame() drew.
     Picture picture() const;
-    rs::Engine& engine() { return *engine_; }
+    rs::Engine& engine() { return *active_; }
+    /// Shows and plays another engine from now on (a scenario's), or the window's own again
+    /// when null. The other engine must outlive its showing.
+    void showEngine(rs::Engine* other);
+    /// Whether keys, the mouse and fingers reach the game (in Play mode).
+    void setPlayerInput(bool on) { playerInput_ = on; }
     const FrameView& view() const { return view_; }
     int drawCalls() const;
     /// The bench's upper bound: draw every mesh of the scene, shown or not.
@@ -75,8 +84,11 @@ private:
     /// Closes everything that was opened, in the reverse order.
     void close(bool rememberWindow);
     void handleEvent(const SDL_Event& e);
+    /// Keeps the drawing in step with the scenes the engine loads.
+    void watchSceneLoads(rs::Engine& engine);
     void toggleFullscreen();
     void updateKeys();
+    void draw(float seconds);
     glm::vec2 windowSize() const;
     ScreenLayout screen() const;
 
@@ -98,6 +110,8 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<rs::ContentLoader> loader_;
     std::unique_ptr<rs::Engine> engine_;
+    rs::Engine* active_ = nullptr;  // the engine shown: the own one, or a scenario's
+    bool playerInput_ = true;
 
     FrameView view_;
     BodySmoother smoother_;

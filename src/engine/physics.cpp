@@ -768,6 +768,7 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
     t.field("mass", &RigidBody::mass);
     t.field("isKinematic", &RigidBody::isKinematic);
     t.field("useGravity", &RigidBody::useGravity);
+    t.method("setKinematic", &RigidBody::setKinematic);
 }
 
 RAILSITE_COMPONENT(BoxCollider)

@@ -16,6 +16,7 @@ void layout(TypeBuilder<T>& t) {
     t.field("size", &T::size);
     t.field("color", &T::color);
     t.field("order", &T::order);
+    t.field("fillScreen", &T::fillScreen);
 }
 }  // namespace
 

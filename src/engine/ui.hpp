@@ -19,6 +19,9 @@ public:
     Vec2 size{200, 60};
     Color color{1, 1, 1, 1};
     int order = 0;
+    /// Covers the whole window, whatever its shape; anchor, position and size are ignored
+    /// (a fade or a black screen drawn over everything).
+    bool fillScreen = false;
 };
 
 /// A text label.

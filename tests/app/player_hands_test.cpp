@@ -107,6 +107,11 @@ TEST_F(PlayerHands, NotReachedInTimeFailsSayingWhereItGotTo) {
     EXPECT_NE(r.out.find("s.scn:2: expected Car within 1.5 m of Far in 2 s \u2014 saw it at "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" m away after 2 s"), std::string::npos) << r.out;
 
+    // Nothing moves while the game stands still: the try ends without playing out the timeout.
+    r = sim("timescale 0\ndrive to Ahead\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("40 m away when the game stopped (time scale 0)"), std::string::npos) << r.out;
+
     r = sim("walk to Far within 2 timeout 1\n");
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("expected Worker within 2 m of Far in 1 s \u2014 saw him at "), std::string::npos) << r.out;

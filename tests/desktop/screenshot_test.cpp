@@ -206,7 +206,7 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         {{"--level", "0"}, {"'--level'"}},
         {{"--level", "-3"}, {"'--level'"}},
         {{"--level", "12"}, {"'--level'", "1 to 11"}},
-        {{"--scenario", "x.scn"}, {"'--scenario'", "railsite sim"}},
+        {{"--scenario", "x.scn", "--scene", "Yard"}, {"'--scene'", "'--scenario'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -220,4 +220,24 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         for (const auto& word : c.says) EXPECT_NE(run.errors.find(word), std::string::npos) << run.errors;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
     }
+}
+
+TEST(Screenshot, AScenarioPlaysInTheWindowAndThePictureShowsItsEnd) {
+    rstest::TempDir dir;
+    // The scenario changes what is seen: the red box goes, the hidden green one shows.
+    const auto file = dir.write("end.scn", "load Yard\nrun 0.2\nhide RedBox\nshow Hidden\nexpect hidden RedBox\n");
+    const Png png = shoot(dir, {"--content", kFixture, "--scenario", file.string()});
+    ASSERT_FALSE(png.rgb.empty());
+    EXPECT_LT(png.count(0, png.width, red), 50) << "the red box was hidden by the scenario";
+    EXPECT_GT(png.count(0, png.width, [](glm::ivec3 c) { return c.g > 80 && c.r < 20 && c.b < 20; }), 2000)
+        << "the box the scenario showed is drawn";
+
+    // A failing scenario still leaves its picture, and the exit status says it failed.
+    const auto failing = dir.write("fail.scn", "load Yard\nexpect hidden BlueBall\n");
+    const auto shot = dir.path() / "fail.png";
+    const Outcome run = runRailsite({"--content", kFixture, "--save-dir", (dir.path() / "save").string(), "--scenario",
+                                     failing.string(), "--screenshot", shot.string()},
+                                    dir);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(shot));
 }

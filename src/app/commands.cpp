@@ -29,6 +29,7 @@ const char* kUsage =
     "  --scene NAME         start in scene NAME instead of the splash\n"
     "  --scenario FILE      play a scenario file in the window, then play on from its end\n"
     "                       (with --screenshot: the picture of its end)\n"
+    "  --record FILE        write what you play to FILE as a scenario (replay: railsite sim FILE)\n"
     "  --screenshot FILE    write a PNG of the window after --after seconds, then quit\n"
     "  --after SECONDS      game seconds before the screenshot (default 3)\n"
     "  --width W, --height H  window size in pixels\n"
@@ -117,6 +118,9 @@ int runCommandLine(const std::vector<std::string>& args) {
         } else if (command == "play" && a == "--scenario") {
             if (!value(v)) return usageError("option '--scenario' requires a file");
             play.scenario = v;
+        } else if (command == "play" && a == "--record") {
+            if (!value(v)) return usageError("option '--record' requires a file name");
+            play.record = v;
         } else if (command == "play" && a == "--screenshot") {
             if (!value(v)) return usageError("option '--screenshot' requires a file name");
             play.screenshot = v;

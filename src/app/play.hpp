@@ -19,6 +19,8 @@ struct PlayOptions {
     std::optional<int> level;
     /// A scenario file to play before handing over to the player (or the screenshot).
     std::optional<std::filesystem::path> scenario;
+    /// Write what the player does to this file, as a scenario that replays it.
+    std::optional<std::filesystem::path> record;
     std::optional<int> width, height;
     bool fullscreen = false;
 };

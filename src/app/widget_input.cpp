@@ -118,10 +118,12 @@ void WidgetInput::pointerDown(PointerId id, glm::vec2 at, const std::vector<rs::
     }
     grabs_.push_back(Grab{id, rs::Ref<rs::Widget>(hit), screen.rectOf(*hit)});
     Grab& g = grabs_.back();
-    if (auto* hold = dynamic_cast<rs::HoldButton*>(hit))
+    if (auto* hold = dynamic_cast<rs::HoldButton*>(hit)) {
+        if (observer) observer("hold", *hold, 0);
         hold->pressDown();
-    else
+    } else {
         drag(g, at, screen);
+    }
 }
 
 void WidgetInput::drag(Grab& g, glm::vec2 at, const ScreenLayout& screen) {
@@ -129,7 +131,11 @@ void WidgetInput::drag(Grab& g, glm::vec2 at, const ScreenLayout& screen) {
     if (!w) return;
     g.rect = screen.rectOf(*w);
     if (auto* slider = dynamic_cast<rs::Slider*>(w)) {
-        if (slider->interactable && slider->isActiveAndEnabled()) slider->setValue(sliderValue(*slider, g.rect, at));
+        if (slider->interactable && slider->isActiveAndEnabled()) {
+            const float v = sliderValue(*slider, g.rect, at);
+            if (observer && v != slider->value) observer("slide", *slider, v);
+            slider->setValue(v);
+        }
     } else if (dynamic_cast<rs::Joystick*>(w)) {
         g.stick = w->isActiveAndEnabled() ? stickValue(g.rect, at) : glm::vec2(0);
     }
@@ -148,8 +154,12 @@ void WidgetInput::pointerUp(PointerId id, glm::vec2 at, const ScreenLayout& scre
     if (!w) return;
     if (auto* button = dynamic_cast<rs::Button*>(w)) {
         // A click is a press and a release on the same button, as players expect.
-        if (screen.rectOf(*button).contains(at)) button->press();
+        if (screen.rectOf(*button).contains(at)) {
+            if (observer) observer("press", *button, 0);
+            button->press();
+        }
     } else if (auto* hold = dynamic_cast<rs::HoldButton*>(w)) {
+        if (observer) observer("release", *hold, 0);
         hold->release();
     }
 }
@@ -158,7 +168,10 @@ void WidgetInput::releaseAll() {
     auto grabs = std::move(grabs_);
     grabs_.clear();
     for (auto& g : grabs)
-        if (auto* hold = dynamic_cast<rs::HoldButton*>(g.widget.tryGet())) hold->release();
+        if (auto* hold = dynamic_cast<rs::HoldButton*>(g.widget.tryGet())) {
+            if (observer) observer("release", *hold, 0);
+            hold->release();
+        }
 }
 
 std::optional<glm::vec2> WidgetInput::stick(bool left) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -93,6 +94,10 @@ public:
     bool pressed(const rs::Widget& w) const;
     /// The widget a pointer went down on takes it (for tests and drawing).
     const rs::Widget* target(PointerId id) const;
+
+    /// Told of each press, hold, release and slider move a pointer makes, just before it
+    /// takes effect ("press", "hold", "release", "slide" with the new value): for recording.
+    std::function<void(const char* verb, const rs::Widget& widget, float value)> observer;
 
 private:
     struct Grab {

@@ -13,6 +13,7 @@
 
 #include "core/game.hpp"
 #include "desktop/audio_device.hpp"
+#include "desktop/gamepad.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
@@ -66,6 +67,15 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
             scenes = loader_->buildList();
         } catch (const rs::ContentError& e) {
             throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
+        }
+
+        if (options_.record) {
+            recorder_ = std::make_unique<InputRecorder>(*options_.record);
+            if (!recorder_->ok())
+                throw StartupError("railsite: option '--record': cannot write to " + options_.record->string(), 2);
+            pointers_.observer = [this](const char* verb, const rs::Widget& w, float value) {
+                recorder_->widget(verb, w, value);
+            };
         }
 
         openWindow(settings);
@@ -142,6 +152,8 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     backendStarted_ = true;
 
     audio_ = std::make_unique<AudioDevice>();
+    // Only the player's window reads controllers; pictures and benchmarks take no input.
+    if (mode_ == Mode::Play) pads_ = std::make_unique<Gamepads>();
 }
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
@@ -170,9 +182,12 @@ void DesktopApp::showEngine(rs::Engine* other) {
 }
 
 void DesktopApp::close(bool rememberWindow) {
+    // The recording ends with the state the player left the game in.
+    if (recorder_ && active_ && started_) recorder_->end(*active_);
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
     active_ = nullptr;
     engine_.reset();
+    pads_.reset();
     audio_.reset();
     if (rememberWindow && rememberWindow_ && window_) {
         const std::string problem =
@@ -201,6 +216,11 @@ void DesktopApp::start() {
     const bool toGamePlay = options_.startScene && engine_->sceneIndex(*options_.startScene) >= 0 &&
                             engine_->sceneIndex(*options_.startScene) == engine_->sceneIndex(scenes::kGamePlay);
     if (toGamePlay && !engine_->store().hasKey(keys::kLevelNo)) engine_->store().setInt(keys::kLevelNo, 1);
+    if (recorder_) {
+        const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene) : 0;
+        if (first >= 0) recorder_->begin(engine_->store(), engine_->scenes()[static_cast<std::size_t>(first)].name);
+    }
+    started_ = true;
     try {
         if (options_.startScene)
             engine_->loadSceneNow(*options_.startScene);
@@ -238,6 +258,7 @@ void DesktopApp::handleEvents() {
 void DesktopApp::handleEvent(const SDL_Event& e) {
     const bool player = mode_ == Mode::Play && playerInput_;
     const ScreenLayout scr = screen();
+    if (pads_) pads_->handle(e);
     switch (e.type) {
         case SDL_QUIT:
             closeRequested_ = true;
@@ -309,7 +330,22 @@ void DesktopApp::updateKeys() {
     keys.brake = k[SDL_SCANCODE_SPACE];
     keys.crouch = k[SDL_SCANCODE_C];
     keys.back = k[SDL_SCANCODE_ESCAPE];
-    writeInput(keys, pointers_.stick(true), pointers_.stick(false), active_->input());
+    rs::Input& in = active_->input();
+    const Pad pad = pads_ ? pads_->read() : Pad{};
+    writeInput(keys, pointers_.stick(true), pointers_.stick(false), in, pad);
+    if (recorder_) {
+        const DeviceDriving d = deviceDriving(keys, pad);
+        RecordedHands h;
+        h.throttle = d.throttle;
+        h.steering = d.steering;
+        h.brake = d.brake;
+        h.tilt = in.tilt;
+        h.crouch = in.crouchHeld;
+        h.back = in.backKeyHeld;
+        h.walk = in.leftJoystick;
+        h.look = in.rightJoystick;
+        recorder_->hands(h);
+    }
 }
 
 // --- the frame ------------------------------------------------------------------------
@@ -317,6 +353,7 @@ void DesktopApp::updateKeys() {
 void DesktopApp::frame(float seconds) {
     const float before = active_->physicsBlend() * rs::Engine::kPhysicsStep;
     sceneChanged_ = false;
+    if (recorder_) recorder_->frame(seconds);
     active_->frame(seconds);
     int ticks = 0;
     if (!sceneChanged_) {

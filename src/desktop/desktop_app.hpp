@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/input_recorder.hpp"
 #include "app/play.hpp"
 #include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
@@ -21,6 +22,7 @@
 namespace railsite::desktop {
 
 class AudioDevice;
+class Gamepads;
 class Renderer;
 class WidgetPainter;
 
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<rs::Engine> engine_;
     rs::Engine* active_ = nullptr;  // the engine shown: the own one, or a scenario's
     bool playerInput_ = true;
+    bool started_ = false;
 
     FrameView view_;
     BodySmoother smoother_;
@@ -119,6 +122,8 @@ private:
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
     bool drawEverything_ = false;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<Gamepads> pads_;
     WidgetInput::PointerId primaryFinger_ = 0;
     bool fingerDown_ = false;
     glm::vec2 fingerAt_{0};

@@ -22,7 +22,10 @@ using desktop::DesktopApp;
 constexpr float kLongestFrame = 0.1f;
 constexpr float kScreenshotFrame = 1.0f / 60.0f;
 
-int playForTheScreen(DesktopApp& app) {
+// While recording, every frame is this long: the replay plays the same frames.
+constexpr float kRecordedFrame = 1.0f / 60.0f;
+
+int playForTheScreen(DesktopApp& app, bool fixedFrames = false) {
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     // Where waiting for the screen's refresh does not hold frames back (a virtual display, a
     // driver without vsync), the loop waits out the rest of a refresh itself instead of
@@ -34,7 +37,7 @@ int playForTheScreen(DesktopApp& app) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float seconds = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(ticksPerSecond));
         last = now;
-        app.frame(std::clamp(seconds, 0.0f, kLongestFrame));
+        app.frame(fixedFrames ? kRecordedFrame : std::clamp(seconds, 0.0f, kLongestFrame));
         app.present();
         const Uint64 spent = SDL_GetPerformanceCounter() - now;
         if (spent + ticksPerSecond / 1000 < refresh)
@@ -106,6 +109,11 @@ int playInWindow(const PlayOptions& options) {
         std::cerr << "railsite: option '--level' requires a level number from 1 up, not " << *options.level << "\n";
         return 2;
     }
+    if (options.record && (options.screenshot || options.scenario)) {
+        std::cerr << "railsite: option '--record' cannot be given with '"
+                  << (options.screenshot ? "--screenshot" : "--scenario") << "': it records the player's own play\n";
+        return 2;
+    }
     if (options.scenario && (options.level || options.startScene)) {
         std::cerr << "railsite: option '" << (options.level ? "--level" : "--scene")
                   << "' cannot be given with '--scenario': the scenario loads its own scenes\n";
@@ -115,7 +123,8 @@ int playInWindow(const PlayOptions& options) {
         if (options.scenario) return playScenario(options);
         DesktopApp app(options, options.screenshot ? DesktopApp::Mode::Screenshot : DesktopApp::Mode::Play);
         app.start();
-        return options.screenshot ? playForAPicture(app, options) : playForTheScreen(app);
+        return options.screenshot ? playForAPicture(app, options)
+                                  : playForTheScreen(app, static_cast<bool>(options.record));
     } catch (const desktop::StartupError& e) {
         std::cerr << e.what() << "\n";
         return e.status;

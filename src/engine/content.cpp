@@ -287,7 +287,7 @@ private:
     // The parts every object may have: tag, shown flag, transform, components, children.
     void body(GameObject& go, const json& o, const std::string& file, GameObject* fileRoot, bool instance) {
         static const std::set<std::string> known = {"name", "tag", "active", "position", "rotation", "scale",
-                                                    "components", "children", "comment", "prefab", "set"};
+                                                    "components", "children", "comment", "prefab", "set", "attach"};
         for (auto& [k, v] : o.items())
             if (!known.count(k)) issue(file, go.path(), "", "", "unknown key \"" + k + "\"");
         if (o.contains("tag")) {
@@ -373,7 +373,22 @@ private:
         outer.erase("name");
         json overrides = outer.contains("set") ? outer["set"] : json::object();
         outer.erase("set");
+        json attached = outer.contains("attach") ? outer["attach"] : json::object();
+        outer.erase("attach");
         body(go, outer, file, fileRoot, false);
+        // Objects the scene adds below the prefab's own objects ("attach": {"Boom/Hook": [...]}).
+        if (!attached.is_object()) {
+            issue(file, go.path(), "", "", "\"attach\" must map object paths to lists of objects");
+        } else {
+            for (auto& [path, list] : attached.items()) {
+                GameObject* target = path == "." ? &go : scene_.findPath(path, &go);
+                if (!target) {
+                    issue(file, go.path(), "", "", "\"attach\" names \"" + path + "\", which the prefab does not have");
+                    continue;
+                }
+                objectList(list, file, target, fileRoot);
+            }
+        }
         if (!overrides.is_object()) return issue(file, go.path(), "", "", "\"set\" must map object paths to components"), &go;
         for (auto& [path, comps] : overrides.items()) {
             GameObject* target = path == "." ? &go : scene_.findPath(path, &go);
@@ -386,6 +401,15 @@ private:
                 continue;
             }
             for (auto& [type, values] : comps.items()) {
+                // The object's own shown flag: "GameObject": {"active": false}.
+                if (type == "GameObject") {
+                    if (values.is_object() && values.size() == 1 && values.contains("active") &&
+                        values["active"].is_boolean())
+                        target->setActive(values["active"].get<bool>());
+                    else
+                        issue(file, target->path(), type, "", "\"set\" of a GameObject takes only {\"active\": true or false}");
+                    continue;
+                }
                 Component* comp = nullptr;
                 for (auto& c : target->components())
                     if (c->typeName() == type) comp = c.get();

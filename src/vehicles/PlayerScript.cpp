@@ -13,7 +13,10 @@ const rs::Color kRed{1, 0, 0, 1};
 const rs::Color kWhite{1, 1, 1, 1};
 }  // namespace
 
-void PlayerScript::awake() { roller = rs::Ref<rs::GameObject>(find("BBC")); }
+void PlayerScript::awake() {
+    roller = rs::Ref<rs::GameObject>(find("BBC"));
+    roller.setField("roller");  // so that a scene without "BBC" is named as this field's fault
+}
 
 void PlayerScript::update() { tempTire->setRotation(roller->rotation()); }
 

@@ -90,6 +90,18 @@ TEST(ScreenLayout, WidgetsKeepTheirAnchorAndScaleWithTheWindow) {
     }
 }
 
+TEST(ScreenLayout, AFullScreenWidgetCoversEveryWindowShape) {
+    rs::Widget w;
+    w.anchor = {1, 1};
+    w.size = {10, 10};
+    w.fillScreen = true;
+    for (const glm::vec2 window : {glm::vec2(1280, 720), glm::vec2(2560, 720), glm::vec2(720, 1440)}) {
+        const Rect r = ScreenLayout{window.x, window.y}.rectOf(w);
+        EXPECT_EQ(r.min, glm::vec2(0));
+        EXPECT_EQ(r.max, window);
+    }
+}
+
 TEST(WidgetInput, AClickIsAPressAndReleaseOnTheSameButton) {
     Menu m;
     m.down(m.ref(320, 360));

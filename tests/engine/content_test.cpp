@@ -289,7 +289,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"scenes/s.json", R"({"objects": [{"prefab": "p", "set": {".": {"CtOther": 3}}}]})"},
                    {"prefabs/p.json", R"({"name": "P", "components": [{"type": "CtOther"}]})"}},
                   false,
-                  "\"set\" must give this component's fields as an object"}),
+                  "\"set\" must give this component's fields as an object"},
+        ShapeCase{"SetOfAGameObjectOtherThanActive",
+                  {{"scenes/s.json", R"({"objects": [{"prefab": "p", "set": {".": {"GameObject": {"name": "Q"}}}}]})"},
+                   {"prefabs/p.json", R"({"name": "P"})"}},
+                  false,
+                  "takes only {\"active\": true or false}"},
+        ShapeCase{"AttachToAPathTheInstanceLacks",
+                  {{"scenes/s.json", R"({"objects": [{"prefab": "p", "attach": {"Nope": [{"name": "X"}]}}]})"},
+                   {"prefabs/p.json", R"({"name": "P"})"}},
+                  false,
+                  "\"attach\" names \"Nope\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A scene file of objects nested `levels` deep; `innermost` goes into the deepest children list.
@@ -403,8 +413,10 @@ TEST(Prefabs, ResolveTheirOwnPathsPerInstanceAndTakeOverrides) {
                           {"scenes/s.json", R"({"objects": [
             {"prefab": "crane", "name": "CraneA", "position": [1, 2, 3]},
             {"prefab": "crane", "name": "CraneB", "active": false, "tag": "Crane",
-             "set": {".": {"CtProbe": {"count": 5, "target": "CraneA/Boom"}}, "Boom": {"CtOther": {"level": 3}}},
-             "children": [{"name": "Extra"}]}]})"}});
+             "set": {".": {"CtProbe": {"count": 5, "target": "CraneA/Boom"}}, "Boom": {"CtOther": {"level": 3}},
+                     "Boom/Hook": {"GameObject": {"active": false}}},
+             "children": [{"name": "Extra"}],
+             "attach": {"Boom/Hook": [{"name": "Grab", "components": [{"type": "CtProbe", "target": "CraneA/Boom"}]}]}}]})"}});
     auto scene = content.build();
     EXPECT_TRUE(content.issues.empty()) << content.issues[0].text();
 
@@ -426,6 +438,14 @@ TEST(Prefabs, ResolveTheirOwnPathsPerInstanceAndTakeOverrides) {
     EXPECT_FALSE(b->activeSelf());
     EXPECT_EQ(b->tag(), "Crane");
     EXPECT_NE(scene->findPath("CraneB/Extra"), nullptr);
+    // Attached objects go below the prefab's own; their paths follow the scene file.
+    rs::GameObject* grab = scene->findPath("CraneB/Boom/Hook/Grab");
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->getComponent<CtProbe>()->target.tryGet(), scene->findPath("CraneA/Boom"));
+    EXPECT_EQ(scene->findPath("CraneA/Boom/Hook/Grab"), nullptr);
+    // "set" can hide an object inside one instance only.
+    EXPECT_FALSE(scene->findPath("CraneB/Boom/Hook")->activeSelf());
+    EXPECT_TRUE(scene->findPath("CraneA/Boom/Hook")->activeSelf());
 }
 
 TEST(ContentCheck, ReportsEveryFaultAndExitsNonZero) {

@@ -25,7 +25,8 @@ const char* kUsage =
     "Options:\n"
     "  --content DIR        read scenes and prefabs from DIR\n"
     "  --save-dir DIR       keep progress in DIR instead of the per-user folder\n"
-    "  --level N            open level N of the main menu's list (stores it as the level to play)\n"
+    "  --level N            open level N of the main menu's list at once (without --scene,\n"
+    "                       the game starts in that level; it is stored as the level to play)\n"
     "  --scene NAME         start in scene NAME instead of the splash\n"
     "  --scenario FILE      play a scenario file in the window, then play on from its end\n"
     "                       (with --screenshot: the picture of its end)\n"
@@ -34,6 +35,8 @@ const char* kUsage =
     "  --after SECONDS      game seconds before the screenshot (default 3)\n"
     "  --width W, --height H  window size in pixels\n"
     "  --fullscreen         start in fullscreen\n"
+    "  --verbose            also write the game's debug console lines to standard error\n"
+    "                       (so does RAILSITE_VERBOSE=1); repeated lines are folded\n"
     "  --quiet              (sim) print only failures\n"
     "  --help               display this help and exit\n"
     "  --version            output version information and exit\n"
@@ -134,6 +137,8 @@ int runCommandLine(const std::vector<std::string>& args) {
             (a == "--width" ? play.width : play.height) = n;
         } else if (command == "play" && a == "--fullscreen") {
             play.fullscreen = true;
+        } else if (command == "play" && a == "--verbose") {
+            play.verbose = true;
         } else if (a.size() > 1 && a[0] == '-') {
             return usageError("unrecognized option '" + a + "'");
         } else {

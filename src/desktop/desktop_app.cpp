@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "core/game.hpp"
+#include "frontend/Menu.hpp"
 #include "desktop/audio_device.hpp"
 #include "desktop/gamepad.hpp"
 #include "desktop/player_input.hpp"
@@ -41,6 +43,13 @@ void keepGraphicsDriverLoaded() {
             return 0;
         },
         nullptr);
+}
+
+// The game's debug console is for its developers: on stderr only when asked for.
+bool verboseConsole(const PlayOptions& options) {
+    if (options.verbose) return true;
+    const char* env = std::getenv("RAILSITE_VERBOSE");
+    return env && *env && std::string(env) != "0";
 }
 
 }  // namespace
@@ -80,7 +89,8 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
 
         openWindow(settings);
 
-        engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
+        engine_ = std::make_unique<rs::Engine>(
+            rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
         // Only the player's own window opens the browser; pictures and benchmarks record the link.
         engine_->links().launch = mode_ == Mode::Play;
         // Nothing reads the trace back in the window; over hours of play it would only grow.
@@ -210,20 +220,32 @@ void DesktopApp::close(bool rememberWindow) {
 }
 
 void DesktopApp::start() {
-    if (options_.level) engine_->store().setInt(keys::kLevelNo, *options_.level);
+    if (options_.level) {
+        // As the level's button in the main menu's list would: the level to play, and the
+        // menu's own level number that a win unlocks the next level from.
+        engine_->store().setInt(keys::kLevelNo, *options_.level);
+        Menu::levelnum = *options_.level;
+    }
+    // --level alone opens the level itself, past the splash and the menu.
+    const bool straightToLevel =
+        !options_.startScene && options_.level && engine_->sceneIndex(scenes::kGamePlay) >= 0;
     // Straight into the gameplay scene with no level ever chosen: play the first one, as
     // the menu would have picked, rather than a level that does not exist.
     const bool toGamePlay = options_.startScene && engine_->sceneIndex(*options_.startScene) >= 0 &&
                             engine_->sceneIndex(*options_.startScene) == engine_->sceneIndex(scenes::kGamePlay);
     if (toGamePlay && !engine_->store().hasKey(keys::kLevelNo)) engine_->store().setInt(keys::kLevelNo, 1);
     if (recorder_) {
-        const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene) : 0;
+        const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene)
+                          : straightToLevel   ? engine_->sceneIndex(scenes::kGamePlay)
+                                              : 0;
         if (first >= 0) recorder_->begin(engine_->store(), engine_->scenes()[static_cast<std::size_t>(first)].name);
     }
     started_ = true;
     try {
         if (options_.startScene)
             engine_->loadSceneNow(*options_.startScene);
+        else if (straightToLevel)
+            engine_->loadSceneNow(scenes::kGamePlay);
         else
             engine_->loadSceneNow(0);
     } catch (const rs::ContentError& e) {

@@ -171,6 +171,27 @@ TEST(Screenshot, WidgetsAreDrawnWhereTheLayoutPutsThem) {
     EXPECT_EQ(store.getInt(railsite::keys::kLevelNo, 0), 7);
 }
 
+TEST(Screenshot, LevelOpensTheLevelAndTheDebugConsoleReachesStderrOnlyWhenAsked) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        rstest::TempDir dir;
+        const auto file = dir.path() / "shot.png";
+        std::vector<std::string> args{"--content",  kShipped, "--level", "4", "--after", "0.5", "--save-dir",
+                                      (dir.path() / "save").string(), "--screenshot", file.string()};
+        if (verbose) args.push_back("--verbose");
+        const Outcome run = runRailsite(args, dir);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        if (!verbose) {
+            EXPECT_EQ(run.errors, "");
+            continue;
+        }
+        // The gameplay scene's panel controller writes its line on every frame: the level is
+        // open at once, and the line is written once with the count of its repeats.
+        EXPECT_EQ(run.errors.rfind("Time: 1\n  (the line above came ", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+    }
+}
+
 TEST(Screenshot, TheWorldIsSeenThroughTheHighestCameraWithPlusXOnTheRight) {
     rstest::TempDir dir;
     const Png png = shoot(dir, {"--content", kFixture, "--scene", "Yard", "--after", "0.5"});

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -204,6 +207,27 @@ TEST(DebugConsole, LinesReachTheTrace) {
     rstest::TestApp app = emptyApp();
     app.engine().debugLog("Level Complete");
     EXPECT_EQ(app.traced("console"), (std::vector<std::string>{"Level Complete"}));
+}
+
+TEST(DebugConsole, StderrGetsEachLineOnceWithTheCountOfItsRepeats) {
+    rstest::TempDir dir;
+    std::ostringstream err;
+    std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+    {
+        rs::Engine echoing(rs::Engine::Options{{}, nullptr, dir.path() / "save", true});
+        for (int i = 0; i < 48; ++i) echoing.debugLog("Time: 1");
+        echoing.debugLog("Time: 0");
+        echoing.debugLog("Time: 1");
+        echoing.debugLog("");
+        echoing.debugLog("");
+        // Every line still reaches the trace.
+        EXPECT_EQ(std::count_if(echoing.trace().entries().begin(), echoing.trace().entries().end(),
+                                [](const rs::TraceEntry& e) { return e.kind == "console"; }),
+                  52);
+    }
+    std::cerr.rdbuf(saved);
+    EXPECT_EQ(err.str(),
+              "Time: 1\n  (the line above came 47 more times)\nTime: 0\nTime: 1\n\n  (the line above came 1 more time)\n");
 }
 
 TEST(Quit, IsRecordedAndReported) {

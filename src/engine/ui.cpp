@@ -56,6 +56,7 @@ void Text::describe(TypeBuilder<Text>& t) {
     t.field("text", &Text::text);
     t.field("fontSize", &Text::fontSize);
     t.field("alignment", &Text::alignment);
+    t.method("SetText", &Text::SetText);
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
@@ -64,8 +65,8 @@ void Image::describe(TypeBuilder<Image>& t) {
 }
 
 void Button::press() {
-    if (!interactable || !isActiveAndEnabled()) return;
-    runBindings(*this, onClick);
+    if (!isActiveAndEnabled()) return;
+    runBindings(*this, interactable ? onClick : onLockedClick);
 }
 
 void Button::describe(TypeBuilder<Button>& t) {
@@ -74,6 +75,8 @@ void Button::describe(TypeBuilder<Button>& t) {
     t.field("label", &Button::label);
     t.field("sprite", &Button::sprite);
     t.field("onClick", &Button::onClick);
+    t.field("onLockedClick", &Button::onLockedClick);
+    t.field("lockMark", &Button::lockMark);
     t.method("press", &Button::press);
 }
 

@@ -32,6 +32,9 @@ public:
     /// "left", "center" or "right".
     std::string alignment = "center";
 
+    /// Sets the text (for bindings: a button can put a line on a label).
+    void SetText(std::string value) { text = std::move(value); }
+
     static void describe(TypeBuilder<Text>& t);
 };
 
@@ -46,7 +49,8 @@ public:
 /// Runs each binding in order; a fault in one is reported and the next still runs.
 void runBindings(Component& from, const List<Binding>& bindings, const MethodArg& overrideArg = {});
 
-/// A button. A press (click or tap) runs `onClick` while it is pressable and shown.
+/// A button. A press (click or tap) runs `onClick` while it is pressable and shown, and
+/// `onLockedClick` while it is shown but not pressable (to say why nothing happens).
 class Button : public Widget {
 public:
     bool interactable = true;
@@ -54,8 +58,12 @@ public:
     std::string label;
     Sprite sprite;
     List<Binding> onClick;
+    /// Run by a press while the button is not pressable.
+    List<Binding> onLockedClick;
+    /// While not pressable the front end draws a padlock on the button.
+    bool lockMark = false;
 
-    /// What a click does: nothing unless pressable and shown.
+    /// What a click does: nothing while hidden; `onLockedClick` while not pressable.
     void press();
 
     static void describe(TypeBuilder<Button>& t);

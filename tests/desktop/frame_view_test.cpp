@@ -224,6 +224,11 @@ TEST(FrameView, ParticlesAreSeeThroughPlanesFacingTheEye) {
     ASSERT_EQ(planes.size(), 3u);
     const MeshInstance& m = planes[0];
     EXPECT_NEAR(m.color.a, 0.8f, 1e-4);
+    // Unshaded: the colour is raised by what the shader's light will take off again.
+    const glm::vec3 sun = glm::normalize(v.sun.direction);
+    const glm::vec3 toEye = glm::normalize(glm::vec3(-2, 0, -10));
+    const float light = v.sun.ambient + (1 - v.sun.ambient) * std::max(glm::dot(toEye, -sun), 0.0f);
+    EXPECT_NEAR(m.color.r * light, 1.0f, 1e-4);
     EXPECT_NEAR(m.model[3].x, 2, 1e-4);
     // Its normal (the plane's Y) points back at the eye, its X to the screen's right.
     const glm::vec3 normal = glm::normalize(glm::vec3(m.model[1]));

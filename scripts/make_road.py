@@ -3,7 +3,8 @@
 playthroughs. From a fresh store: the splash, the main menu, each main-menu level in turn with
 NEXT, then the extended menu and its levels in turn with NEXT, as far as winning
 playthroughs exist without a gap. Each level's steps are those of its own playthrough, from
-the moment the level's scene has loaded up to its NEXT.
+the moment the level's scene has loaded up to its NEXT; "since the mark" checks look from the
+loading of the level's scene on, as in its own file.
 
 Run it again when a playthrough changes: scripts/make_road.py
 """
@@ -70,19 +71,21 @@ def main():
         if n > 1:
             road += [
                 "press Canvas/WinPanel/Next",
+                "mark",
                 "frames 1",
                 "expect scene MainMenu",
                 "run 3.1",
                 "expect scene GamePlay",
                 f"expect store Level_No {n}",
             ]
-        road += ["", f"# --- main-menu level {n} ({f.name})", "mark"] + level_steps(f)
+        road += ["", f"# --- main-menu level {n} ({f.name})"] + level_steps(f)
         reached.append(f"main {n}")
     else:
         # The last main-menu level ends on the panel controller's complete panel: its NEXT
         # opens the extended menu's level list, where level 1 is one press away.
         road += [
             "press Canvas/LevelCompletePanel/Next",
+            "mark",
             "frames 2",
             "expect scene MainMenu",
             "expect shown ExtendedMenu/LevelList/Page1",
@@ -98,6 +101,7 @@ def main():
                 page = (n - 1) // 4 + 1
                 road += [
                     "press Canvas/LevelCompletePanel/Next",
+                    "mark",
                     "frames 2",
                     "expect scene MainMenu",
                     f"press ExtendedMenu/LevelList/Page{page}/{11 + n}",
@@ -106,7 +110,7 @@ def main():
                     f"expect store Level_No {11 + n}",
                 ]
             steps = level_steps(f)
-            road += ["", f"# --- extended level {n} ({f.name})", "mark"] + steps
+            road += ["", f"# --- extended level {n} ({f.name})"] + steps
             reached.append(f"extended {n}")
             if any(words(l) == ["expect", "shown", "Canvas/WinPanel"] for l in steps):
                 # Won through the main-menu flow's win panel: its NEXT leads out of this flow

@@ -213,12 +213,27 @@ struct SensorFilter : btOverlapFilterCallback {
     }
 };
 
+/// The shapes of a broadphase pair are tested only when their own boxes come within touching
+/// distance: the broadphase keeps pairs of padded boxes for a while after they part, and
+/// shapes whose boxes are apart cannot touch.
+void sensorNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const btBroadphaseProxy& a = *pair.m_pProxy0;
+    const btBroadphaseProxy& b = *pair.m_pProxy1;
+    for (int i = 0; i < 3; ++i)
+        if (a.m_aabbMin[i] - b.m_aabbMax[i] >= kTouchSlop || b.m_aabbMin[i] - a.m_aabbMax[i] >= kTouchSlop) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     explicit Impl(Scene& s) : scene(&s) {
         broadphase.m_cupdates = 100;  // else stale pairs linger and leaves come late
         sensorBroadphase.m_cupdates = 100;
+        // Moved sensors are paired once a tick, tree against tree, rather than each one
+        // searched for as it moves.
+        sensorBroadphase.m_deferedcollide = true;
+        sensorDispatcher.setNearCallback(&sensorNearCallback);
         world.setGravity(toBt(kGravity));
         // Static colliders' boxes are updated when they move (sync), not on every step.
         world.setForceUpdateAllAabbs(false);

@@ -424,6 +424,7 @@ private:
         arity(optional ? 1 : 2, 2, usage);
         step_.op = op;
         if (w_.size() < 2) return;
+        if (w_[1].text.empty()) throw Bad{"SCENE must name a scene or give a build index; saw \"\""};
         step_.word = w_[1].text;
         if (!w_[1].quoted) step_.sceneIndex = asWhole<int>(w_[1].text);
     }

@@ -61,7 +61,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         WindowSettings settings;
         if (mode_ == Mode::Play) {
             std::string problem;
-            settings = loadWindowSettings(settingsFile_, problem);
+            settings = loadWindowSettings(settingsFile_, problem, &rememberWindow_);
             if (!problem.empty()) std::cerr << problem << "\n";
         }
         if (options_.width) settings.width = *options_.width;
@@ -199,7 +199,7 @@ void DesktopApp::close(bool rememberWindow) {
     engine_.reset();
     pads_.reset();
     audio_.reset();
-    if (rememberWindow && window_) {
+    if (rememberWindow && rememberWindow_ && window_) {
         const std::string problem =
             saveWindowSettings(settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_});
         if (!problem.empty()) std::cerr << problem << "\n";
@@ -229,6 +229,11 @@ void DesktopApp::start() {
     // --level alone opens the level itself, past the splash and the menu.
     const bool straightToLevel =
         !options_.startScene && options_.level && engine_->sceneIndex(scenes::kGamePlay) >= 0;
+    // Straight into the gameplay scene with no level ever chosen: play the first one, as
+    // the menu would have picked, rather than a level that does not exist.
+    const bool toGamePlay = options_.startScene && engine_->sceneIndex(*options_.startScene) >= 0 &&
+                            engine_->sceneIndex(*options_.startScene) == engine_->sceneIndex(scenes::kGamePlay);
+    if (toGamePlay && !engine_->store().hasKey(keys::kLevelNo)) engine_->store().setInt(keys::kLevelNo, 1);
     if (recorder_) {
         const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene)
                           : straightToLevel   ? engine_->sceneIndex(scenes::kGamePlay)

@@ -97,6 +97,7 @@ private:
     PlayOptions options_;
     Mode mode_;
     std::filesystem::path settingsFile_;
+    bool rememberWindow_ = true;  // false when window.json could not be read: it is left alone
     WindowSettings windowed_;  // what window.json keeps
     bool fullscreen_ = false;
     bool closeRequested_ = false;

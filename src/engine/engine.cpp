@@ -24,7 +24,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     store_ = std::make_unique<ProgressStore>(options_.saveDir / "progress.db", &trace_);
     analytics_ = std::make_unique<Analytics>(trace_, options_.saveDir / "analytics.jsonl");
     const auto settingsFile = options_.saveDir / "settings.json";
-    if (std::filesystem::exists(settingsFile)) {
+    if (std::filesystem::exists(settingsFile, ec)) {
         const std::string err = settings_.loadFile(settingsFile);
         if (!err.empty()) std::cerr << "railsite: " << err << "\n";
     }

@@ -428,6 +428,10 @@ TEST_F(ScenarioRunner, MalformedLinesAreAllReportedAndNothingRuns) {
         {"expect store Level_No maybe", "expect store takes a whole number or absent, saw 'maybe'"},
         {"key front down", "usage: key back down, or key back up"},
         {"place Box near Probe", "usage: place PATH at X Y Z, or place PATH on OTHER"},
+        {"load \"\"", "SCENE must name a scene or give a build index; saw \"\""},
+        {"restart-after-kill \"\"", "SCENE must name a scene or give a build index; saw \"\""},
+        {"kill \"\"", "SCENE must name a scene or give a build index; saw \"\""},
+        {"restart \"\"", "SCENE must name a scene or give a build index; saw \"\""},
         {"at soon expect shown Panel", "T must be a number, saw 'soon'"},
         {"at 3 press Canvas/Ok", "usage: at T expect ..."},
         {"expect events in order", "usage: expect events in order \"A\" \"B\" ..."},
@@ -461,6 +465,11 @@ TEST_F(ScenarioRunner, AStepThatCannotBeCarriedOutEndsTheFileAsMalformed) {
         {"set Probe ScenarioProbe.target \"Nowhere\"",
          R"(ScenarioProbe.target (object path) refers to "Nowhere", which is not in the scene)"},
         {"set Probe ScenarioProbe.count \"x\"", "ScenarioProbe.count (whole number) must be a whole number"},
+        // Refused like `store set`, never wrapped round to 0.
+        {"set Probe ScenarioProbe.count 4294967296",
+         "ScenarioProbe.count (whole number) must be a whole number from -2147483648 to 2147483647"},
+        {"set class ScenarioProbe.runs -9999999999", "must be a whole number from -2147483648 to 2147483647"},
+        {"set Probe ScenarioProbe.speed 1e40", "ScenarioProbe.speed (number) must be a number within the range"},
         {"call Box ScenarioProbe.Banner", "call Box ScenarioProbe.Banner: the object Box carries no ScenarioProbe"},
     };
     for (const auto& c : cases) {

@@ -139,6 +139,18 @@ TEST(Screenshot, TheShippedMenuAndALevelShowTheirScenes) {
     }
 }
 
+TEST(Screenshot, TheGameplaySceneOnAFreshSaveFolderOpensTheFirstLevelWithoutFaults) {
+    rstest::TempDir dir;
+    const auto save = dir.path() / "fresh";
+    const Outcome run = runRailsite({"--content", kShipped, "--save-dir", save.string(), "--scene", "GamePlay",
+                                     "--screenshot", (dir.path() / "x.png").string(), "--after", "0.5"},
+                                    dir);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("content fault"), std::string::npos) << run.errors;
+    rs::ProgressStore store(save / "progress.db");
+    EXPECT_EQ(store.getInt(railsite::keys::kLevelNo, 0), 1);
+}
+
 TEST(Screenshot, WidgetsAreDrawnWhereTheLayoutPutsThem) {
     rstest::TempDir dir;
     const Png png = shoot(dir, {"--content", kFixture, "--level", "7", "--after", "1.5"});
@@ -214,6 +226,7 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         {{"--scene", "Nowhere"}, {"'Nowhere'", "Menu, Yard"}},
         {{"--level", "0"}, {"'--level'"}},
         {{"--level", "-3"}, {"'--level'"}},
+        {{"--level", "12"}, {"'--level'", "1 to 11"}},
         {{"--scenario", "x.scn", "--scene", "Yard"}, {"'--scene'", "'--scenario'"}},
     };
     for (const auto& c : cases) {

@@ -57,7 +57,26 @@ TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
         EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
         EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
         EXPECT_EQ(problem.find('\n'), std::string::npos) << "one line";
+        // The damaged file is kept aside, so that saving the window later loses nothing of it.
+        EXPECT_FALSE(std::filesystem::exists(file));
+        std::vector<std::filesystem::path> kept;
+        for (auto& e : std::filesystem::directory_iterator(dir.path())) kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].filename().string().rfind("window.json.damaged-", 0), 0u) << kept[0];
+        EXPECT_NE(problem.find(kept[0].string()), std::string::npos) << problem;
     }
+}
+
+TEST(WindowSettings, AFileThatCannotBeReadGivesTheDefaultsAndIsNotReplaced) {
+    rstest::TempDir dir;
+    const auto file = dir.path() / "window.json";
+    std::filesystem::create_directories(file / "inside");  // a folder where the file should be
+    std::string problem;
+    bool mayReplace = true;
+    EXPECT_EQ(loadWindowSettings(file, problem, &mayReplace), WindowSettings{});
+    EXPECT_NE(problem.find(file.string() + ": cannot be read"), std::string::npos) << problem;
+    EXPECT_FALSE(mayReplace);
+    EXPECT_TRUE(std::filesystem::exists(file / "inside"));
 }
 
 TEST(WindowSettings, UnwritableFolderIsReportedNotIgnored) {

@@ -163,7 +163,10 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
 
     audio_ = std::make_unique<AudioDevice>();
     // Only the player's window reads controllers; pictures and benchmarks take no input.
-    if (mode_ == Mode::Play) pads_ = std::make_unique<Gamepads>();
+    if (mode_ == Mode::Play) {
+        pads_ = std::make_unique<Gamepads>();
+        padFocus_ = std::make_unique<PadFocus>();
+    }
 }
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
@@ -197,6 +200,7 @@ void DesktopApp::close(bool rememberWindow) {
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
     active_ = nullptr;
     engine_.reset();
+    padFocus_.reset();
     pads_.reset();
     audio_.reset();
     if (rememberWindow && rememberWindow_ && window_) {
@@ -356,6 +360,7 @@ void DesktopApp::updateKeys() {
     keys.back = k[SDL_SCANCODE_ESCAPE];
     rs::Input& in = active_->input();
     const Pad pad = pads_ ? pads_->read() : Pad{};
+    if (padFocus_) padFocus_->update(pad, view_.widgets, pointers_.observer);
     writeInput(keys, pointers_.stick(true), pointers_.stick(false), in, pad);
     if (recorder_) {
         const DeviceDriving d = deviceDriving(keys, pad);
@@ -424,6 +429,7 @@ void DesktopApp::draw(float seconds) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
+    painter_->setFocus(padFocus_ ? padFocus_->focus() : nullptr);
     painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

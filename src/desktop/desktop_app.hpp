@@ -23,6 +23,7 @@ namespace railsite::desktop {
 
 class AudioDevice;
 class Gamepads;
+class PadFocus;
 class Renderer;
 class WidgetPainter;
 
@@ -125,6 +126,7 @@ private:
     bool drawEverything_ = false;
     std::unique_ptr<InputRecorder> recorder_;
     std::unique_ptr<Gamepads> pads_;
+    std::unique_ptr<PadFocus> padFocus_;
     WidgetInput::PointerId primaryFinger_ = 0;
     bool fingerDown_ = false;
     glm::vec2 fingerAt_{0};

@@ -19,6 +19,44 @@ float triggerFromAxis(Sint16 v) {
     return t <= kTriggerDeadZone ? 0 : (t - kTriggerDeadZone) / (1 - kTriggerDeadZone);
 }
 
+void PadFocus::update(const Pad& pad, const std::vector<rs::Widget*>& drawn,
+                      const std::function<void(const char*, const rs::Widget&, float)>& observer) {
+    std::vector<rs::Widget*> focusable;
+    for (rs::Widget* w : drawn) {
+        if (!w->isActiveAndEnabled()) continue;
+        auto* b = dynamic_cast<rs::Button*>(w);
+        if ((b && b->interactable) || dynamic_cast<rs::HoldButton*>(w)) focusable.push_back(w);
+    }
+    const auto at = std::find(focusable.begin(), focusable.end(), focus_.tryGet());
+    const bool inFocus = at != focusable.end();
+    const long n = static_cast<long>(focusable.size());
+    if (n > 0 && pad.focusNext && !last_.focusNext)
+        focus_ = rs::Ref<rs::Widget>(focusable[inFocus ? static_cast<std::size_t>((at - focusable.begin() + 1) % n) : 0]);
+    else if (n > 0 && pad.focusPrev && !last_.focusPrev)
+        focus_ = rs::Ref<rs::Widget>(
+            focusable[static_cast<std::size_t>(inFocus ? (at - focusable.begin() + n - 1) % n : n - 1)]);
+    else if (!inFocus)
+        focus_ = nullptr;
+
+    if (pad.press && !last_.press) {
+        if (auto* b = dynamic_cast<rs::Button*>(focus_.tryGet())) {
+            if (observer) observer("press", *b, 0);
+            b->press();
+        } else if (auto* h = dynamic_cast<rs::HoldButton*>(focus_.tryGet())) {
+            if (observer) observer("hold", *h, 0);
+            h->pressDown();
+            held_ = rs::Ref<rs::HoldButton>(h);
+        }
+    } else if (!pad.press && last_.press) {
+        if (rs::HoldButton* h = held_.tryGet()) {
+            if (observer) observer("release", *h, 0);
+            h->release();
+        }
+        held_ = nullptr;
+    }
+    last_ = pad;
+}
+
 Gamepads::Gamepads() {
     // Without the subsystem (no permission on the devices) the game is played without a pad.
     subsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -65,6 +103,9 @@ Pad Gamepads::read() const {
     p.reverse = button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
     p.crouch = button(SDL_CONTROLLER_BUTTON_A);
     p.back = button(SDL_CONTROLLER_BUTTON_B) || button(SDL_CONTROLLER_BUTTON_BACK);
+    p.focusNext = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    p.focusPrev = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    p.press = button(SDL_CONTROLLER_BUTTON_X);
     return p;
 }
 

@@ -4,7 +4,11 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <vector>
+
+#include "engine/ref.hpp"
+#include "engine/ui.hpp"
 
 #include "desktop/player_input.hpp"
 
@@ -20,6 +24,24 @@ inline constexpr float kTriggerDeadZone = 0.05f;
 glm::vec2 stickFromAxes(Sint16 x, Sint16 y);
 /// A raw trigger (0 .. 32767) as 0 .. 1, the dead zone taken out.
 float triggerFromAxis(Sint16 v);
+
+/// The controller's way to the on-screen buttons: a focus that the D-pad moves through the
+/// shown buttons and hold buttons (in drawing order), and X that presses the one in focus, or
+/// holds a hold button for as long as X is held.
+class PadFocus {
+public:
+    /// One frame of the controller over the widgets drawn last. `observer` (may be empty) is
+    /// told of each press, hold and release, as pointer routing tells it.
+    void update(const Pad& pad, const std::vector<rs::Widget*>& drawn,
+                const std::function<void(const char*, const rs::Widget&, float)>& observer);
+    /// The widget in focus (null when none).
+    const rs::Widget* focus() const { return focus_.tryGet(); }
+
+private:
+    rs::Ref<rs::Widget> focus_;
+    rs::Ref<rs::HoldButton> held_;
+    Pad last_;
+};
 
 class Gamepads {
 public:

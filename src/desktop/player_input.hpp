@@ -28,6 +28,9 @@ struct Pad {
     bool reverse = false;       // left shoulder held: the throttle trigger reverses
     bool crouch = false;        // A
     bool back = false;          // B or Back
+    bool focusNext = false;     // D-pad right or down: the next on-screen button
+    bool focusPrev = false;     // D-pad left or up: the one before
+    bool press = false;         // X: presses (or holds) the button in focus
 };
 
 /// The driving the devices ask for (keys and the controller together), before the on-screen

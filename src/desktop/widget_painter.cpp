@@ -312,6 +312,13 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             dl.AddCircleFilled(im(knob), radius * 0.4f, toU32(j->color), 32);
         }
     }
+    // The game controller's focus: a bright frame just outside the widget.
+    if (focus_ && std::find(frame.widgets.begin(), frame.widgets.end(), focus_) != frame.widgets.end()) {
+        const Rect r = screen.rectOf(*focus_);
+        const float pad = 5 * s;
+        dl.AddRect(ImVec2(r.min.x - pad, r.min.y - pad), ImVec2(r.max.x + pad, r.max.y + pad),
+                   toU32(rs::Color{1, 0.85f, 0.2f, 1}), 14 * s, 0, std::max(2.0f, 4 * s));
+    }
     bars.endFrame();
 }
 

@@ -30,7 +30,11 @@ public:
     void draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input, LoadingBars& bars,
               double gameTime, bool loadPending);
 
+    /// The widget the game controller's focus is on, outlined when it is drawn (null: none).
+    void setFocus(const rs::Widget* w) { focus_ = w; }
+
 private:
+    const rs::Widget* focus_ = nullptr;
     struct Panel {
         Rect rect;
         unsigned color;

@@ -36,6 +36,9 @@ public:
 
 std::string objectPathText(const GameObject* o);
 std::string formatNumber(double v);
+/// `prefix` then `text`. Built out of line: g++ 12 warns, wrongly, about the same `+` written
+/// inline in the field-kind templates.
+std::string prefixedText(const char* prefix, const std::string& text);
 
 /// A JSON number that fits a single-precision field (anything beyond FLT_MAX would turn into
 /// infinity on the way in).
@@ -280,7 +283,7 @@ struct FieldCodec<Binding> {
 
 template <class V>
 struct FieldCodec<List<V>> {
-    static std::string kind() { return std::string("list of ") + FieldCodec<V>::kind(); }
+    static std::string kind() { return prefixedText("list of ", FieldCodec<V>::kind()); }
     static void read(List<V>& v, const nlohmann::json& j, FieldContext& c) {
         if (!j.is_array()) return c.fault("must be a list [ ... ]");
         const char* field = v.field();

@@ -125,7 +125,7 @@ public:
     void classField(const char* name, ClassValue<V>* value) {
         FieldInfo f;
         f.name = name;
-        f.kind = std::string("class-wide ") + FieldCodec<V>::kind();
+        f.kind = prefixedText("class-wide ", FieldCodec<V>::kind());
         f.contentSettable = false;
         f.classWide = true;
         f.set = [](Component&, const nlohmann::json&, FieldContext&) {};

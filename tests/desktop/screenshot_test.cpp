@@ -228,6 +228,7 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         {{"--level", "-3"}, {"'--level'"}},
         {{"--level", "12"}, {"'--level'", "1 to 11"}},
         {{"--scenario", "x.scn", "--scene", "Yard"}, {"'--scene'", "'--scenario'"}},
+        {{"--record", "x.scn"}, {"'--record'", "'--screenshot'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -37,10 +37,18 @@ const char* kMenu = R"(
   { "name": "Lamp", "active": false }
 )";
 
+// Built out of line: g++ 12 warns, wrongly, about the same text joined with `+` inline below.
+[[gnu::noinline]] std::string menuScene() {
+    std::string text = R"({ "objects": [ )";
+    text += kMenu;
+    text += " ] }";
+    return text;
+}
+
 struct Menu {
     std::unique_ptr<rstest::TestApp> app = rstest::TestApp::fromContent({
         {"scenes.json", R"({ "scenes": [ { "name": "Menu", "file": "m.json" } ] })"},
-        {"m.json", std::string(R"({ "objects": [ )") + kMenu + " ] }"},
+        {"m.json", menuScene()},
     });
     FrameView view;
     ScreenLayout screen{1280, 720};

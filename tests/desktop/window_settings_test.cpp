@@ -47,6 +47,7 @@ TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
         {R"({"height": 10})", "'height'"},
         {R"({"height": 99999999999})", "'height'"},
         {R"({"fullscreen": "yes"})", "'fullscreen'"},
+        {R"({"width": 1e400})", "not valid JSON"},  // found by fuzzing: aborted the window
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -229,6 +229,7 @@ void sensorNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatche
 struct PhysicsWorld::Impl {
     explicit Impl(Scene& s) : scene(&s) {
         broadphase.m_cupdates = 100;  // else stale pairs linger and leaves come late
+        broadphase.m_deferedcollide = true;
         sensorBroadphase.m_cupdates = 100;
         // Moved sensors are paired once a tick, tree against tree, rather than each one
         // searched for as it moves.
@@ -466,7 +467,9 @@ struct PhysicsWorld::Impl {
             b->body->setWorldTransform(t);
             // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
             if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
-            world.updateSingleAabb(b->body.get());
+            // The step brings every body's box up to date; the controllers query the world
+            // before it, so for them it is done here.
+            if (!actions.empty()) world.updateSingleAabb(b->body.get());
         }
         for (auto& r : colliders) {
             if (!r->dynDirty) continue;

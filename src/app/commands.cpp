@@ -30,6 +30,8 @@ const char* kUsage =
     "  --after SECONDS      game seconds before the screenshot (default 3)\n"
     "  --width W, --height H  window size in pixels\n"
     "  --fullscreen         start in fullscreen\n"
+    "  --graphics low|high  the look: flat colours, or sky, shadows, fog and surfaces\n"
+    "                       (default: remembered, or chosen at the first start)\n"
     "  --quiet              (sim) print only failures\n"
     "  --help               display this help and exit\n"
     "  --version            output version information and exit\n"
@@ -121,6 +123,10 @@ int runCommandLine(const std::vector<std::string>& args) {
             (a == "--width" ? play.width : play.height) = n;
         } else if (command == "play" && a == "--fullscreen") {
             play.fullscreen = true;
+        } else if (command == "play" && a == "--graphics") {
+            if (!value(v) || (v != "low" && v != "high"))
+                return usageError("option '--graphics' requires 'low' or 'high'");
+            play.graphics = v;
         } else if (a.size() > 1 && a[0] == '-') {
             return usageError("unrecognized option '" + a + "'");
         } else {

@@ -21,6 +21,8 @@ struct PlayOptions {
     std::optional<std::filesystem::path> scenario;
     std::optional<int> width, height;
     bool fullscreen = false;
+    /// "low" or "high"; empty: as the window settings say, or measured at the first start.
+    std::string graphics;
 };
 
 /// Opens the window and plays until the player quits; returns the exit status.

@@ -12,6 +12,7 @@
 #include "app/play.hpp"
 #include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
+#include "desktop/renderer.hpp"
 #include "desktop/screenshot.hpp"
 #include "desktop/widget_input.hpp"
 #include "desktop/window_settings.hpp"
@@ -21,7 +22,6 @@
 namespace railsite::desktop {
 
 class AudioDevice;
-class Renderer;
 class WidgetPainter;
 
 /// The game cannot start: no window, no usable GL, unreadable content. The message is the one
@@ -63,6 +63,8 @@ public:
     rs::Engine& engine() { return *engine_; }
     const FrameView& view() const { return view_; }
     int drawCalls() const;
+    /// The look the renderer draws now.
+    GraphicsQuality graphicsQuality() const;
     /// The bench's upper bound: draw every mesh of the scene, shown or not.
     void setDrawEverything(bool on) { drawEverything_ = on; }
     /// Refreshes a second of the screen the window is on (60 when it cannot be told).
@@ -75,6 +77,7 @@ private:
     /// Closes everything that was opened, in the reverse order.
     void close(bool rememberWindow);
     void handleEvent(const SDL_Event& e);
+    void measureDraw(int width, int height);
     void toggleFullscreen();
     void updateKeys();
     glm::vec2 windowSize() const;
@@ -104,6 +107,9 @@ private:
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
     bool drawEverything_ = false;
+    bool measureQuality_ = false;
+    std::size_t measuredFrames_ = 0;
+    std::vector<double> drawTimes_;
     WidgetInput::PointerId primaryFinger_ = 0;
     bool fingerDown_ = false;
     glm::vec2 fingerAt_{0};

@@ -15,14 +15,19 @@ struct PlayOptions {
     float afterSeconds = 3;
     /// Start in this scene instead of the splash (by name).
     std::optional<std::string> startScene;
-    /// Store this under "Level_No" before starting (to open a given level).
+    /// Open this level of the main menu's list, as its button would (without `startScene`
+    /// the game starts in the gameplay scene).
     std::optional<int> level;
     /// A scenario file to play before handing over to the player (or the screenshot).
     std::optional<std::filesystem::path> scenario;
+    /// Write what the player does to this file, as a scenario that replays it.
+    std::optional<std::filesystem::path> record;
     std::optional<int> width, height;
     bool fullscreen = false;
     /// "low" or "high"; empty: as the window settings say, or measured at the first start.
     std::string graphics;
+    /// Debug console lines also go to stderr (also when RAILSITE_VERBOSE is set to other than 0).
+    bool verbose = false;
 };
 
 /// Opens the window and plays until the player quits; returns the exit status.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "app/scenario_run.hpp"
@@ -41,55 +42,67 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Reads, checks and plays one file; prints why it could not be played.
+Outcome playFile(const rs::ContentLoader& loader, const std::vector<rs::SceneEntry>& scenes,
+                 const std::filesystem::path& file, ScenarioOutput& out, ScenarioHost host) {
+    const std::string name = file.string();
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || std::filesystem::is_directory(file)) {
+        out.problem(name + ": cannot be read" + (std::filesystem::exists(file) ? "" : " (no such file)"));
+        return Outcome::Broken;
+    }
+    const ParsedScenario parsed = parseScenario(text.str());
+    if (!parsed.errors.empty()) {
+        for (auto& e : parsed.errors) out.problem(name + ":" + std::to_string(e.line) + ": " + e.message);
+        return Outcome::Broken;
+    }
+    SaveFolder save;
+    if (save.path().empty()) {
+        out.problem(name + ": no temporary save folder could be made (" + save.error() + ")");
+        return Outcome::Broken;
+    }
+    out.note("== " + name);
+    Outcome outcome = Outcome::Broken;
+    {
+        ScenarioRun run(loader, scenes, save.path(), name, out, std::move(host));
+        outcome = run.play(parsed.steps);
+    }
+    if (outcome == Outcome::Passed) out.note("PASS " + name);
+    return outcome;
+}
+
+// The content's build list, or nothing (the problem printed).
+std::optional<std::vector<rs::SceneEntry>> buildList(const rs::ContentLoader& loader,
+                                                     const std::filesystem::path& contentDir, ScenarioOutput& out) {
+    try {
+        return loader.buildList();
+    } catch (const rs::ContentError& e) {
+        out.problem("railsite sim: content folder " + contentDir.string() + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 int runScenarios(const SimOptions& options) {
     ScenarioOutput out(std::cout, options.quiet);
     int passed = 0, failed = 0;
     bool malformed = false;
 
     rs::ContentLoader loader(options.contentDir);
-    std::vector<rs::SceneEntry> scenes;
-    try {
-        scenes = loader.buildList();
-    } catch (const rs::ContentError& e) {
-        out.problem("railsite sim: content folder " + options.contentDir.string() + ": " + e.what());
+    const auto scenes = buildList(loader, options.contentDir, out);
+    if (!scenes) {
         out.closing(0, static_cast<int>(options.scenarios.size()));
         return 2;
     }
-
     for (const auto& file : options.scenarios) {
-        const std::string name = file.string();
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || std::filesystem::is_directory(file)) {
-            out.problem(name + ": cannot be read" + (std::filesystem::exists(file) ? "" : " (no such file)"));
-            ++failed;
-            malformed = true;
-            continue;
-        }
-        const ParsedScenario parsed = parseScenario(text.str());
-        if (!parsed.errors.empty()) {
-            for (auto& e : parsed.errors) out.problem(name + ":" + std::to_string(e.line) + ": " + e.message);
-            ++failed;
-            malformed = true;
-            continue;
-        }
-        SaveFolder save;
-        if (save.path().empty()) {
-            out.problem(name + ": no temporary save folder could be made (" + save.error() + ")");
-            ++failed;
-            malformed = true;
-            continue;
-        }
-        out.note("== " + name);
-        Outcome outcome = Outcome::Broken;
-        {
-            ScenarioRun run(loader, scenes, save.path(), name, out);
-            outcome = run.play(parsed.steps);
-        }
+        const Outcome outcome = playFile(loader, *scenes, file, out, {});
         if (outcome == Outcome::Passed) {
             ++passed;
-            out.note("PASS " + name);
         } else {
             ++failed;
             malformed = malformed || outcome == Outcome::Broken;
@@ -97,6 +110,19 @@ int runScenarios(const SimOptions& options) {
     }
     out.closing(passed, failed);
     return malformed ? 2 : failed > 0 ? 1 : 0;
+}
+
+int runScenarioIn(const std::filesystem::path& contentDir, const std::filesystem::path& file, ScenarioHost host) {
+    ScenarioOutput out(std::cout, false);
+    rs::ContentLoader loader(contentDir);
+    const auto scenes = buildList(loader, contentDir, out);
+    if (!scenes) {
+        out.closing(0, 1);
+        return 2;
+    }
+    const Outcome outcome = playFile(loader, *scenes, file, out, std::move(host));
+    out.closing(outcome == Outcome::Passed, outcome != Outcome::Passed);
+    return outcome == Outcome::Passed ? 0 : outcome == Outcome::Failed ? 1 : 2;
 }
 
 }  // namespace railsite

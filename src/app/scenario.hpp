@@ -18,4 +18,10 @@ struct SimOptions {
 /// Runs every scenario; returns 0 when all expectations held, 1 otherwise, 2 on a bad file.
 int runScenarios(const SimOptions& options);
 
+struct ScenarioHost;
+
+/// Plays one scenario file in a host that shows it (the window), printing its trace as `sim`
+/// does; the exit status as for `sim`.
+int runScenarioIn(const std::filesystem::path& contentDir, const std::filesystem::path& file, ScenarioHost host);
+
 }  // namespace railsite

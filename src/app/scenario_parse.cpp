@@ -171,7 +171,8 @@ const std::vector<std::string>& commandNames() {
     static const std::vector<std::string> names = {
         "store", "load", "run", "frames", "step", "press", "hold", "release", "slide", "call", "set", "show",
         "hide", "enable", "disable", "place", "timescale", "key", "restart", "kill", "restart-after-kill",
-        "mark", "expect"};
+        "mark", "expect", "drive", "brake", "tilt", "crouch", "walk", "look", "touch", "untouch", "volume",
+        "controlstyle", "at"};
     return names;
 }
 
@@ -179,7 +180,7 @@ const std::vector<std::string>& expectNames() {
     static const std::vector<std::string> names = {
         "shown", "hidden", "missing", "text", "interactable", "enabled", "field", "class", "position",
         "angles", "color", "store", "scene", "timescale", "audio", "playing", "console", "event", "events",
-        "ads", "fault", "no", "quit", "url"};
+        "ads", "fault", "no", "quit", "url", "own", "follower", "animator", "volume", "controlstyle", "sound"};
     return names;
 }
 
@@ -214,7 +215,35 @@ public:
             step_.op = Op::Mark;
         }
         else if (c == "expect") expect();
-        else throw Bad{"unknown command '" + c + "'" + hint(c, commandNames())};
+        else if (c == "drive" || c == "walk") {
+            if (w_.size() >= 2 && !w_[1].quoted && w_[1].text == "to") goTo(c == "drive" ? Op::DriveTo : Op::WalkTo, c);
+            else pair(c == "drive" ? Op::Drive : Op::Walk, c, c == "drive" ? "THROTTLE" : "X",
+                      c == "drive" ? "STEERING" : "Y");
+        } else if (c == "look") pair(Op::Look, c, "X", "Y");
+        else if (c == "brake" || c == "crouch") {
+            arity(2, 2, c + " on|off");
+            step_.op = c == "brake" ? Op::Brake : Op::Crouch;
+            step_.flag = flag(1, "on", "off");
+        } else if (c == "tilt") {
+            arity(2, 2, "tilt X");
+            step_.op = Op::Tilt;
+            step_.numbers = {unit(1, "X")};
+        } else if (c == "touch") {
+            touch();
+        } else if (c == "untouch") {
+            arity(1, 1, "untouch");
+            step_.op = Op::Untouch;
+        } else if (c == "volume") {
+            arity(2, 2, "volume X");
+            step_.op = Op::Volume;
+            step_.numbers = {fraction(1)};
+        } else if (c == "controlstyle") {
+            arity(2, 2, "controlstyle 0|1|2");
+            step_.op = Op::ControlStyle;
+            step_.numbers = {static_cast<double>(controlStyle(1))};
+        } else if (c == "at") {
+            at();
+        } else throw Bad{"unknown command '" + c + "'" + hint(c, commandNames())};
     }
 
     // `set PATH COMP.FIELD VALUE` and `set class COMP.FIELD VALUE`; VALUE is the JSON rest.
@@ -305,6 +334,83 @@ private:
         throw Bad{type->name + " has no public method '" + name + "'" + hintOrList(name, names, "methods")};
     }
 
+    // The master volume: from 0 to 1.
+    double fraction(std::size_t i) const {
+        const double v = number(i, "X");
+        if (v < 0 || v > 1) throw Bad{"the volume is from 0 to 1, saw '" + w_[i].text + "'"};
+        return v;
+    }
+    // The vehicle controls: 0 touch buttons, 1 tilt, 2 steering wheel.
+    int controlStyle(std::size_t i) const {
+        auto v = asWhole<int>(w_[i].text);
+        if (!v || *v < 0 || *v > 2)
+            throw Bad{"the control style is 0 (touch buttons), 1 (tilt) or 2 (steering wheel), saw '" + w_[i].text + "'"};
+        return *v;
+    }
+    // `at T expect ...`: the rest is an expectation, checked when game time reaches T.
+    void at() {
+        if (w_.size() < 4 || w_[2].quoted || w_[2].text != "expect") throw Bad{"usage: at T expect ..."};
+        const double t = number(1, "T");
+        if (t < 0) throw Bad{"T must be 0 or more"};
+        w_.erase(w_.begin(), w_.begin() + 2);
+        expect();
+        step_.atTime = t;
+    }
+    // A stick or pedal value: from -1 to 1.
+    double unit(std::size_t i, const char* what) const {
+        const double v = number(i, what);
+        if (v < -1 || v > 1) throw Bad{std::string(what) + " must be from -1 to 1, saw '" + w_[i].text + "'"};
+        return v;
+    }
+    // `drive THROTTLE STEERING [for SECONDS]`, `walk X Y [...]`, `look X Y [...]`.
+    void pair(Op op, const std::string& c, const char* a, const char* b) {
+        const std::string usage = c + " " + a + " " + b + " [for SECONDS]" +
+                                  (op == Op::Look ? "" : ", or " + c + " to PATH [within METRES] [timeout SECONDS]");
+        if (w_.size() != 3 && w_.size() != 5) throw Bad{"usage: " + usage};
+        step_.op = op;
+        step_.numbers = {unit(1, a), unit(2, b)};
+        if (w_.size() == 5) {
+            if (w_[3].quoted || w_[3].text != "for") throw Bad{"usage: " + usage};
+            const double s = number(4, "SECONDS");
+            if (s < 0) throw Bad{"SECONDS must be 0 or more"};
+            step_.duration = s;
+        }
+    }
+    // `drive to PATH [within METRES] [timeout SECONDS]`: numbers are METRES, SECONDS.
+    void goTo(Op op, const std::string& c) {
+        const std::string usage = "usage: " + c + " to PATH [within METRES] [timeout SECONDS]";
+        if (w_.size() < 3) throw Bad{usage};
+        step_.op = op;
+        step_.path = w_[2].text;
+        double reach = kDefaultReach, timeout = kDefaultReachTimeout;
+        bool gotWithin = false, gotTimeout = false;
+        for (std::size_t i = 3; i < w_.size(); i += 2) {
+            const std::string& k = w_[i].text;
+            if (i + 1 >= w_.size() || w_[i].quoted || (k != "within" && k != "timeout")) throw Bad{usage};
+            if (k == "within") {
+                if (gotWithin) throw Bad{"within is given twice"};
+                gotWithin = true;
+                reach = number(i + 1, "METRES");
+                if (reach <= 0) throw Bad{"METRES must be more than 0"};
+            } else {
+                if (gotTimeout) throw Bad{"timeout is given twice"};
+                gotTimeout = true;
+                timeout = number(i + 1, "SECONDS");
+                if (timeout <= 0) throw Bad{"the timeout must be more than 0 seconds"};
+            }
+        }
+        step_.numbers = {reach, timeout};
+    }
+    // `touch X Y`, in the 1280×720 reference screen.
+    void touch() {
+        arity(3, 3, "touch X Y");
+        step_.op = Op::Touch;
+        const double x = number(1, "X"), y = number(2, "Y");
+        if (x < 0 || x > 1280 || y < 0 || y > 720)
+            throw Bad{"a touch is on the 1280x720 screen: X from 0 to 1280, Y from 0 to 720"};
+        step_.numbers = {x, y};
+    }
+
     void storeSet() {
         arity(4, 4, "store set KEY VALUE");
         if (w_[1].text != "set") throw Bad{"usage: store set KEY VALUE (to check a value: expect store KEY VALUE)"};
@@ -318,6 +424,7 @@ private:
         arity(optional ? 1 : 2, 2, usage);
         step_.op = op;
         if (w_.size() < 2) return;
+        if (w_[1].text.empty()) throw Bad{"SCENE must name a scene or give a build index; saw \"\""};
         step_.word = w_[1].text;
         if (!w_[1].quoted) step_.sceneIndex = asWhole<int>(w_[1].text);
     }
@@ -511,18 +618,32 @@ private:
             }
         } else if (what == "events" || what == "ads") {
             step_.op = what == "events" ? Op::ExpectEvents : Op::ExpectAds;
-            for (std::size_t i = 2; i < w_.size(); ++i) step_.words.push_back(w_[i].text);
+            std::size_t first = 2;
+            if (w_.size() >= 4 && !w_[2].quoted && w_[2].text == "in" && !w_[3].quoted && w_[3].text == "order") {
+                step_.inOrder = true;
+                first = 4;
+                if (w_.size() == 4) throw Bad{"usage: expect " + what + " in order \"A\" \"B\" ..."};
+            }
+            for (std::size_t i = first; i < w_.size(); ++i) step_.words.push_back(w_[i].text);
         } else if (what == "fault") {
             arity(3, 3, "expect fault \"TEXT\"");
             step_.op = Op::ExpectFault;
             step_.word = w_[2].text;
         } else if (what == "no") {
-            const char* usage = "usage: expect no event \"NAME\", expect no console \"LINE\", or expect no fault [\"TEXT\"]";
+            const char* usage = "usage: expect no event \"NAME\", expect no console \"LINE\", expect no fault [\"TEXT\"], "
+                                "expect no sound [\"CLIP or PATH\"], or expect no quit";
             if (w_.size() < 3) throw Bad{usage};
             const std::string& kind = w_[2].text;
             if (kind == "fault") {
                 arity(3, 4, usage);
                 step_.op = Op::ExpectNoFault;
+                if (w_.size() == 4) step_.word = w_[3].text;
+            } else if (kind == "quit") {
+                arity(3, 3, usage);
+                step_.op = Op::ExpectNoQuit;
+            } else if (kind == "sound") {
+                arity(3, 4, usage);
+                step_.op = Op::ExpectNoSound;
                 if (w_.size() == 4) step_.word = w_[3].text;
             } else if (kind == "event" || kind == "console") {
                 arity(4, 4, usage);
@@ -532,15 +653,70 @@ private:
                 throw Bad{usage};
             }
         } else if (what == "quit") {
-            arity(2, 2, "expect quit");
+            arity(2, 3, "expect quit [COUNT]");
             step_.op = Op::ExpectQuit;
+            if (w_.size() == 3) step_.count = count(2);
         } else if (what == "url") {
-            arity(3, 3, "expect url \"URL\"");
+            arity(3, 4, "expect url \"URL\" [COUNT]");
             step_.op = Op::ExpectUrl;
             step_.word = w_[2].text;
+            if (w_.size() == 4) step_.count = count(3);
+        } else if (what == "sound") {
+            arity(3, 4, "expect sound \"CLIP or PATH\" [COUNT]");
+            step_.op = Op::ExpectSound;
+            step_.word = w_[2].text;
+            if (w_.size() == 4) step_.count = count(3);
+        } else if (what == "own") {
+            if (w_.size() != 4 || (w_[2].text != "shown" && w_[2].text != "hidden"))
+                throw Bad{"usage: expect own shown PATH, or expect own hidden PATH"};
+            step_.op = w_[2].text == "shown" ? Op::ExpectOwnShown : Op::ExpectOwnHidden;
+            step_.path = w_[3].text;
+        } else if (what == "follower") {
+            followerExpect();
+        } else if (what == "animator") {
+            arity(5, 5, "expect animator PATH NAME true|false");
+            step_.op = Op::ExpectAnimator;
+            step_.path = w_[2].text;
+            step_.word = w_[3].text;
+            step_.flag = flag(4, "true", "false");
+        } else if (what == "volume") {
+            const std::size_t n = within();
+            if (n != 3) throw Bad{"usage: expect volume X [within TOL]"};
+            step_.op = Op::ExpectVolume;
+            step_.numbers = {number(2, "X")};
+        } else if (what == "controlstyle") {
+            arity(3, 3, "expect controlstyle 0|1|2");
+            step_.op = Op::ExpectControlStyle;
+            step_.numbers = {static_cast<double>(controlStyle(2))};
         } else {
             throw Bad{"unknown expectation 'expect " + what + "'" + hint(what, expectNames())};
         }
+    }
+    long count(std::size_t i) const {
+        auto n = asWhole<long>(w_[i].text);
+        if (!n || *n < 0) throw Bad{"COUNT must be a whole number, 0 or more; saw '" + w_[i].text + "'"};
+        return *n;
+    }
+    // `expect follower PATH on|off|paused|unpaused`, `expect follower PATH speed X [within TOL]`.
+    void followerExpect() {
+        const char* usage = "usage: expect follower PATH on|off|paused|unpaused, or expect follower PATH speed X [within TOL]";
+        step_.op = Op::ExpectFollower;
+        if (w_.size() < 4) throw Bad{usage};
+        step_.path = w_[2].text;
+        const std::string& k = w_[3].text;
+        if (k == "speed") {
+            const std::size_t n = within();
+            if (n != 5) throw Bad{usage};
+            step_.follower = FollowerCheck::Speed;
+            step_.numbers = {number(4, "X")};
+            return;
+        }
+        if (w_.size() != 4) throw Bad{usage};
+        if (k == "on") step_.follower = FollowerCheck::On;
+        else if (k == "off") step_.follower = FollowerCheck::Off;
+        else if (k == "paused") step_.follower = FollowerCheck::Paused;
+        else if (k == "unpaused") step_.follower = FollowerCheck::Unpaused;
+        else throw Bad{usage};
     }
     void pathExpect(Op op, const char* usage) {
         arity(3, 3, usage);

@@ -19,11 +19,17 @@ namespace railsite {
 enum class Op {
     StoreSet, Load, Run, Frames, Step, Press, Hold, Release, Slide, Call, Set, SetClass, Show, Hide,
     Enable, Disable, PlaceAt, PlaceOn, TimeScale, KeyBack, Restart, Kill, Mark,
+    Drive, DriveTo, Brake, Tilt, Crouch, Walk, WalkTo, Look, Touch, Untouch, Volume, ControlStyle,
     ExpectShown, ExpectHidden, ExpectMissing, ExpectText, ExpectInteractable, ExpectEnabled, ExpectField,
     ExpectClass, ExpectPosition, ExpectAngles, ExpectColor, ExpectStore, ExpectStoreAbsent, ExpectScene,
     ExpectTimeScale, ExpectAudio, ExpectPlaying, ExpectConsole, ExpectNoConsole, ExpectEvent, ExpectNoEvent,
     ExpectEvents, ExpectAds, ExpectFault, ExpectNoFault, ExpectQuit, ExpectUrl,
+    ExpectOwnShown, ExpectOwnHidden, ExpectFollower, ExpectAnimator, ExpectVolume, ExpectControlStyle,
+    ExpectSound, ExpectNoSound, ExpectNoQuit,
 };
+
+/// What `expect follower PATH ...` looks at.
+enum class FollowerCheck { On, Off, Paused, Unpaused, Speed };
 
 /// One command line, with its words already checked and converted.
 struct Step {
@@ -48,16 +54,26 @@ struct Step {
     /// The list of `expect events` / `expect ads`.
     std::vector<std::string> words;
     std::optional<double> tolerance;
+    /// `drive ... for SECONDS`: play that long, then let go.
+    std::optional<double> duration;
     /// `expect console "LINE" 2`: exactly that many times.
     std::optional<long> count;
     /// true/false of interactable, enabled, playing, paused, key back down.
     bool flag = false;
+    /// `expect events in order ...`: these in this order, others may come between.
+    bool inOrder = false;
+    FollowerCheck follower = FollowerCheck::On;
+    /// `at T expect ...`: checked on the first frame at or after game time T.
+    std::optional<double> atTime;
 };
 
 /// The most frames one `run` or `frames` plays: a typo must not keep the runner busy for days.
 constexpr long kMostFrames = 10'000'000;
 /// The highest time scale: each frame runs scale × frame length / 0.02 physics ticks.
 constexpr double kMostTimeScale = 100;
+/// `drive to` / `walk to`: how close counts as there, and how long a try may take.
+constexpr double kDefaultReach = 1.5;
+constexpr double kDefaultReachTimeout = 60;
 
 /// A malformed line: the message says what is wrong with it.
 struct ScenarioSyntaxError {

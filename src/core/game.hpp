@@ -12,6 +12,9 @@ inline constexpr const char* kMainMenu = "MainMenu";
 inline constexpr const char* kGamePlay = "GamePlay";
 }  // namespace scenes
 
+/// Levels of the main menu's list, numbered from 1 (what "Level_No" holds for that flow).
+inline constexpr int kMainMenuLevels = 11;
+
 /// Keys of the progress store.
 namespace keys {
 inline constexpr const char* kLevelNo = "Level_No";

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "core/game.hpp"
+#include "frontend/Menu.hpp"
 #include "desktop/audio_device.hpp"
+#include "desktop/gamepad.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
@@ -42,6 +45,13 @@ void keepGraphicsDriverLoaded() {
         nullptr);
 }
 
+// The game's debug console is for its developers: on stderr only when asked for.
+bool verboseConsole(const PlayOptions& options) {
+    if (options.verbose) return true;
+    const char* env = std::getenv("RAILSITE_VERBOSE");
+    return env && *env && std::string(env) != "0";
+}
+
 }  // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
@@ -51,7 +61,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         WindowSettings settings;
         if (mode_ == Mode::Play) {
             std::string problem;
-            settings = loadWindowSettings(settingsFile_, problem);
+            settings = loadWindowSettings(settingsFile_, problem, &rememberWindow_);
             if (!problem.empty()) std::cerr << problem << "\n";
         }
         if (options_.width) settings.width = *options_.width;
@@ -69,19 +79,25 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
             throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
         }
 
+        if (options_.record) {
+            recorder_ = std::make_unique<InputRecorder>(*options_.record);
+            if (!recorder_->ok())
+                throw StartupError("railsite: option '--record': cannot write to " + options_.record->string(), 2);
+            pointers_.observer = [this](const char* verb, const rs::Widget& w, float value) {
+                recorder_->widget(verb, w, value);
+            };
+        }
+
         openWindow(settings);
 
-        engine_ = std::make_unique<rs::Engine>(rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, true});
+        engine_ = std::make_unique<rs::Engine>(
+            rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
         // Only the player's own window opens the browser; pictures and benchmarks record the link.
         engine_->links().launch = mode_ == Mode::Play;
         // Nothing reads the trace back in the window; over hours of play it would only grow.
         engine_->trace().keep = false;
-        auto previous = engine_->onSceneLoaded;
-        engine_->onSceneLoaded = [this, previous](rs::Scene& scene) {
-            sceneChanged_ = true;
-            pointers_.releaseAll();
-            if (previous) previous(scene);
-        };
+        active_ = engine_.get();
+        watchSceneLoads(*engine_);
     } catch (...) {
         close(false);
         throw;
@@ -159,15 +175,48 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     backendStarted_ = true;
 
     audio_ = std::make_unique<AudioDevice>();
+    // Only the player's window reads controllers; pictures and benchmarks take no input.
+    if (mode_ == Mode::Play) {
+        pads_ = std::make_unique<Gamepads>();
+        padFocus_ = std::make_unique<PadFocus>();
+    }
 }
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
 
+void DesktopApp::watchSceneLoads(rs::Engine& engine) {
+    auto previous = engine.onSceneLoaded;
+    engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
+        sceneChanged_ = true;
+        pointers_.releaseAll();
+        if (previous) previous(scene);
+    };
+}
+
+void DesktopApp::showEngine(rs::Engine* other) {
+    rs::Engine* next = other ? other : engine_.get();
+    if (next == active_) return;
+    pointers_.releaseAll();
+    fingerDown_ = false;
+    smoother_.clear();
+    sceneChanged_ = true;
+    if (next != engine_.get()) {
+        watchSceneLoads(*next);
+        next->trace().keep = true;
+    }
+    active_ = next;
+}
+
 void DesktopApp::close(bool rememberWindow) {
+    // The recording ends with the state the player left the game in.
+    if (recorder_ && active_ && started_) recorder_->end(*active_);
     // The engine's scene goes first: its hooks may still play sounds or touch widgets.
+    active_ = nullptr;
     engine_.reset();
+    padFocus_.reset();
+    pads_.reset();
     audio_.reset();
-    if (rememberWindow && window_) {
+    if (rememberWindow && rememberWindow_ && window_) {
         const std::string problem =
             saveWindowSettings(settingsFile_,
                                WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
@@ -189,10 +238,32 @@ void DesktopApp::close(bool rememberWindow) {
 }
 
 void DesktopApp::start() {
-    if (options_.level) engine_->store().setInt(keys::kLevelNo, *options_.level);
+    if (options_.level) {
+        // As the level's button in the main menu's list would: the level to play, and the
+        // menu's own level number that a win unlocks the next level from.
+        engine_->store().setInt(keys::kLevelNo, *options_.level);
+        Menu::levelnum = *options_.level;
+    }
+    // --level alone opens the level itself, past the splash and the menu.
+    const bool straightToLevel =
+        !options_.startScene && options_.level && engine_->sceneIndex(scenes::kGamePlay) >= 0;
+    // Straight into the gameplay scene with no level ever chosen: play the first one, as
+    // the menu would have picked, rather than a level that does not exist.
+    const bool toGamePlay = options_.startScene && engine_->sceneIndex(*options_.startScene) >= 0 &&
+                            engine_->sceneIndex(*options_.startScene) == engine_->sceneIndex(scenes::kGamePlay);
+    if (toGamePlay && !engine_->store().hasKey(keys::kLevelNo)) engine_->store().setInt(keys::kLevelNo, 1);
+    if (recorder_) {
+        const int first = options_.startScene ? engine_->sceneIndex(*options_.startScene)
+                          : straightToLevel   ? engine_->sceneIndex(scenes::kGamePlay)
+                                              : 0;
+        if (first >= 0) recorder_->begin(engine_->store(), engine_->scenes()[static_cast<std::size_t>(first)].name);
+    }
+    started_ = true;
     try {
         if (options_.startScene)
             engine_->loadSceneNow(*options_.startScene);
+        else if (straightToLevel)
+            engine_->loadSceneNow(scenes::kGamePlay);
         else
             engine_->loadSceneNow(0);
     } catch (const rs::ContentError& e) {
@@ -221,12 +292,13 @@ ScreenLayout DesktopApp::screen() const {
 void DesktopApp::handleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handleEvent(e);
-    if (mode_ == Mode::Play) updateKeys();
+    if (mode_ == Mode::Play && playerInput_) updateKeys();
 }
 
 void DesktopApp::handleEvent(const SDL_Event& e) {
-    const bool player = mode_ == Mode::Play;
+    const bool player = mode_ == Mode::Play && playerInput_;
     const ScreenLayout scr = screen();
+    if (pads_) pads_->handle(e);
     switch (e.type) {
         case SDL_QUIT:
             closeRequested_ = true;
@@ -298,34 +370,59 @@ void DesktopApp::updateKeys() {
     keys.brake = k[SDL_SCANCODE_SPACE];
     keys.crouch = k[SDL_SCANCODE_C];
     keys.back = k[SDL_SCANCODE_ESCAPE];
-    writeInput(keys, pointers_.stick(true), pointers_.stick(false), engine_->input());
+    rs::Input& in = active_->input();
+    const Pad pad = pads_ ? pads_->read() : Pad{};
+    if (padFocus_) padFocus_->update(pad, view_.widgets, pointers_.observer);
+    writeInput(keys, pointers_.stick(true), pointers_.stick(false), in, pad);
+    if (recorder_) {
+        const DeviceDriving d = deviceDriving(keys, pad);
+        RecordedHands h;
+        h.throttle = d.throttle;
+        h.steering = d.steering;
+        h.brake = d.brake;
+        h.tilt = in.tilt;
+        h.crouch = in.crouchHeld;
+        h.back = in.backKeyHeld;
+        h.walk = in.leftJoystick;
+        h.look = in.rightJoystick;
+        recorder_->hands(h);
+    }
 }
 
 // --- the frame ------------------------------------------------------------------------
 
 void DesktopApp::frame(float seconds) {
-    const float before = engine_->physicsBlend() * rs::Engine::kPhysicsStep;
+    const float before = active_->physicsBlend() * rs::Engine::kPhysicsStep;
     sceneChanged_ = false;
-    engine_->frame(seconds);
+    if (recorder_) recorder_->frame(seconds);
+    active_->frame(seconds);
     int ticks = 0;
     if (!sceneChanged_) {
-        const float after = engine_->physicsBlend() * rs::Engine::kPhysicsStep;
+        const float after = active_->physicsBlend() * rs::Engine::kPhysicsStep;
         ticks = std::max(
-            0, static_cast<int>(std::lround((before + engine_->deltaTime() - after) / rs::Engine::kPhysicsStep)));
+            0, static_cast<int>(std::lround((before + active_->deltaTime() - after) / rs::Engine::kPhysicsStep)));
     } else {
         smoother_.clear();
     }
-    smoother_.beginFrame(ticks, engine_->physicsBlend());
+    smoother_.beginFrame(ticks, active_->physicsBlend());
+    draw(seconds);
+}
 
+void DesktopApp::redraw() {
+    smoother_.beginFrame(0, active_->physicsBlend());
+    draw(0);
+}
+
+void DesktopApp::draw(float seconds) {
     int pixelsW = 0, pixelsH = 0;
     SDL_GL_GetDrawableSize(window_, &pixelsW, &pixelsH);
     pixelsW = std::max(pixelsW, 1);
     pixelsH = std::max(pixelsH, 1);
     const float aspect = static_cast<float>(pixelsW) / static_cast<float>(pixelsH);
     const ScreenLayout scr = screen();
-    if (rs::Scene* scene = engine_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
+    if (rs::Scene* scene = active_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
     view_.foldBackdrops(scr);
-    audio_->update(view_.sounds, engine_->audio());
+    audio_->update(view_.sounds, active_->audio());
 
     if (measureQuality_) {
         measureDraw(pixelsW, pixelsH);
@@ -348,7 +445,8 @@ void DesktopApp::frame(float seconds) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
-    painter_->draw(view_, scr, pointers_, loadingBars_, engine_->time(), engine_->loadPending());
+    painter_->setFocus(padFocus_ ? padFocus_->focus() : nullptr);
+    painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
@@ -379,7 +477,9 @@ void DesktopApp::measureDraw(int width, int height) {
 
 void DesktopApp::present() { SDL_GL_SwapWindow(window_); }
 
-bool DesktopApp::closing() const { return closeRequested_ || engine_->quitRequested(); }
+bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }
+
+bool DesktopApp::windowClosed() const { return closeRequested_; }
 
 Picture DesktopApp::picture() const {
     int w = 0, h = 0;

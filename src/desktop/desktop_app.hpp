@@ -9,12 +9,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/input_recorder.hpp"
 #include "app/play.hpp"
 #include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/screenshot.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 #include "desktop/window_settings.hpp"
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
@@ -22,6 +23,8 @@
 namespace railsite::desktop {
 
 class AudioDevice;
+class Gamepads;
+class PadFocus;
 class WidgetPainter;
 
 /// The game cannot start: no window, no usable GL, unreadable content. The message is the one
@@ -53,14 +56,23 @@ public:
     void handleEvents();
     /// Plays one engine frame of `seconds` of real time and draws it (not yet shown).
     void frame(float seconds);
+    /// Draws what the engine holds now, without playing a frame.
+    void redraw();
     /// Shows what frame() drew.
     void present();
     /// The player closed the window, or the game quit.
     bool closing() const;
+    /// The player closed the window (whatever the game asked).
+    bool windowClosed() const;
 
     /// What the last frame() drew.
     Picture picture() const;
-    rs::Engine& engine() { return *engine_; }
+    rs::Engine& engine() { return *active_; }
+    /// Shows and plays another engine from now on (a scenario's), or the window's own again
+    /// when null. The other engine must outlive its showing.
+    void showEngine(rs::Engine* other);
+    /// Whether keys, the mouse and fingers reach the game (in Play mode).
+    void setPlayerInput(bool on) { playerInput_ = on; }
     const FrameView& view() const { return view_; }
     int drawCalls() const;
     /// The look the renderer draws now.
@@ -78,14 +90,18 @@ private:
     void close(bool rememberWindow);
     void handleEvent(const SDL_Event& e);
     void measureDraw(int width, int height);
+    /// Keeps the drawing in step with the scenes the engine loads.
+    void watchSceneLoads(rs::Engine& engine);
     void toggleFullscreen();
     void updateKeys();
+    void draw(float seconds);
     glm::vec2 windowSize() const;
     ScreenLayout screen() const;
 
     PlayOptions options_;
     Mode mode_;
     std::filesystem::path settingsFile_;
+    bool rememberWindow_ = true;  // false when window.json could not be read: it is left alone
     WindowSettings windowed_;  // what window.json keeps
     bool fullscreen_ = false;
     bool closeRequested_ = false;
@@ -100,6 +116,9 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<rs::ContentLoader> loader_;
     std::unique_ptr<rs::Engine> engine_;
+    rs::Engine* active_ = nullptr;  // the engine shown: the own one, or a scenario's
+    bool playerInput_ = true;
+    bool started_ = false;
 
     FrameView view_;
     BodySmoother smoother_;
@@ -110,6 +129,9 @@ private:
     bool measureQuality_ = false;
     std::size_t measuredFrames_ = 0;
     std::vector<double> drawTimes_;
+    std::unique_ptr<InputRecorder> recorder_;
+    std::unique_ptr<Gamepads> pads_;
+    std::unique_ptr<PadFocus> padFocus_;
     WidgetInput::PointerId primaryFinger_ = 0;
     bool fingerDown_ = false;
     glm::vec2 fingerAt_{0};

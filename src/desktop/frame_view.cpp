@@ -56,7 +56,7 @@ FrameView::FrameView()
       audioType_(typeOf<rs::AudioSource>()),
       particleType_(typeOf<rs::ParticleSystem>()),
       widgetTypes_{typeOf<rs::Text>(),       typeOf<rs::Image>(),  typeOf<rs::Button>(),
-                   typeOf<rs::HoldButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>()} {}
+                   typeOf<rs::HoldButton>(), typeOf<rs::DriveButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>()} {}
 
 glm::mat4 FrameView::viewFromPose(const glm::mat4& world) {
     return viewFromForward(glm::vec3(world[3]), glm::vec3(world[2]), glm::vec3(world[1]));
@@ -121,6 +121,11 @@ void FrameView::addParticles() {
     const glm::vec3 up(view.view[0][1], view.view[1][1], view.view[2][1]);
     const glm::vec3 eye(camWorld[3]);
     auto& planes = translucent[static_cast<int>(MeshKind::Plane)];
+    // Puffs of dust and spray are not shaded: the colour is divided by the light the mesh
+    // shader will give the plane, so it comes out as authored.
+    glm::vec3 sunDir = sun.direction;
+    sunDir = glm::dot(sunDir, sunDir) > 1e-12f ? glm::normalize(sunDir) : glm::vec3(0, -1, 0);
+    const float ambient = glm::clamp(sun.ambient, 0.0f, 1.0f);
     for (const rs::ParticleSystem* ps : particleSystems_) {
         for (const rs::ParticleSystem::Particle& p : ps->particles()) {
             const float s = ps->sizeOf(p);
@@ -134,7 +139,8 @@ void FrameView::addParticles() {
             m[1] = glm::vec4(toEye * s, 0);  // the plane's normal
             m[2] = glm::vec4(up * s, 0);
             m[3] = glm::vec4(p.position, 1);
-            planes.push_back(MeshInstance{m, glm::vec4(c.r, c.g, c.b, c.a), glm::vec4(0)});
+            const float light = std::max(ambient + (1 - ambient) * std::max(glm::dot(toEye, -sunDir), 0.0f), 0.05f);
+            planes.push_back(MeshInstance{m, glm::vec4(glm::vec3(c.r, c.g, c.b) / light, c.a), glm::vec4(0)});
             ++particleCount_;
         }
     }

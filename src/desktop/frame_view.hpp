@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/meshes.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 #include "engine/audio.hpp"
 #include "engine/particles.hpp"
 #include "engine/rendering.hpp"
@@ -99,7 +99,7 @@ private:
     const rs::ComponentType* particleType_;
     std::vector<const rs::ParticleSystem*> particleSystems_;
     std::size_t particleCount_ = 0;
-    std::array<const rs::ComponentType*, 6> widgetTypes_;
+    std::array<const rs::ComponentType*, 7> widgetTypes_;
     const rs::Camera* bestCamera_ = nullptr;
     glm::mat4 bestCameraWorld_{1};
     bool sunFound_ = false;

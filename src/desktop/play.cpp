@@ -7,6 +7,8 @@
 #include <cmath>
 #include <iostream>
 
+#include "app/scenario.hpp"
+#include "app/scenario_run.hpp"
 #include "desktop/desktop_app.hpp"
 
 namespace railsite {
@@ -20,7 +22,10 @@ using desktop::DesktopApp;
 constexpr float kLongestFrame = 0.1f;
 constexpr float kScreenshotFrame = 1.0f / 60.0f;
 
-int playForTheScreen(DesktopApp& app) {
+// While recording, every frame is this long: the replay plays the same frames.
+constexpr float kRecordedFrame = 1.0f / 60.0f;
+
+int playForTheScreen(DesktopApp& app, bool fixedFrames = false) {
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     // Where waiting for the screen's refresh does not hold frames back (a virtual display, a
     // driver without vsync), the loop waits out the rest of a refresh itself instead of
@@ -32,7 +37,7 @@ int playForTheScreen(DesktopApp& app) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const float seconds = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(ticksPerSecond));
         last = now;
-        app.frame(std::clamp(seconds, 0.0f, kLongestFrame));
+        app.frame(fixedFrames ? kRecordedFrame : std::clamp(seconds, 0.0f, kLongestFrame));
         app.present();
         const Uint64 spent = SDL_GetPerformanceCounter() - now;
         if (spent + ticksPerSecond / 1000 < refresh)
@@ -57,6 +62,46 @@ int playForAPicture(DesktopApp& app, const PlayOptions& options) {
     return 0;
 }
 
+// A scenario in the window: its runner plays the frames and the window shows each one, at
+// the pace of its frame length so it can be watched. At its end, the picture of that end is
+// taken (with --screenshot), else the player takes over the game where the scenario left it.
+int playScenario(const PlayOptions& options) {
+    DesktopApp app(options, options.screenshot ? DesktopApp::Mode::Screenshot : DesktopApp::Mode::Play);
+    app.setPlayerInput(false);
+    const bool watched = !options.screenshot;
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    int pictureStatus = 0;
+    ScenarioHost host;
+    host.show = [&app](rs::Engine* engine) { app.showEngine(engine); };
+    host.playFrame = [&](rs::Engine&, float seconds) {
+        app.handleEvents();
+        if (app.windowClosed()) throw ScenarioStopped{"the window was closed"};
+        app.frame(seconds);
+        if (!watched) return;
+        app.present();
+        const Uint64 due = last + static_cast<Uint64>(seconds * static_cast<double>(ticksPerSecond));
+        const Uint64 now = SDL_GetPerformanceCounter();
+        if (now < due) SDL_Delay(static_cast<Uint32>((due - now) * 1000 / ticksPerSecond));
+        last = std::max(due, now);
+    };
+    host.ended = [&](rs::Engine&, Outcome) {
+        if (options.screenshot) {
+            app.redraw();
+            const std::string problem = desktop::writePng(*options.screenshot, app.picture());
+            if (!problem.empty()) {
+                std::cerr << problem << "\n";
+                pictureStatus = 1;
+            }
+            return;
+        }
+        app.setPlayerInput(true);
+        playForTheScreen(app);
+    };
+    const int status = runScenarioIn(options.contentDir, *options.scenario, std::move(host));
+    return status != 0 ? status : pictureStatus;
+}
+
 }  // namespace
 
 int playInWindow(const PlayOptions& options) {
@@ -64,15 +109,22 @@ int playInWindow(const PlayOptions& options) {
         std::cerr << "railsite: option '--level' requires a level number from 1 up, not " << *options.level << "\n";
         return 2;
     }
-    if (options.scenario) {
-        std::cerr << "railsite: option '--scenario' is not available in the window yet; run the file with "
-                     "'railsite sim' instead\n";
+    if (options.record && (options.screenshot || options.scenario)) {
+        std::cerr << "railsite: option '--record' cannot be given with '"
+                  << (options.screenshot ? "--screenshot" : "--scenario") << "': it records the player's own play\n";
+        return 2;
+    }
+    if (options.scenario && (options.level || options.startScene)) {
+        std::cerr << "railsite: option '" << (options.level ? "--level" : "--scene")
+                  << "' cannot be given with '--scenario': the scenario loads its own scenes\n";
         return 2;
     }
     try {
+        if (options.scenario) return playScenario(options);
         DesktopApp app(options, options.screenshot ? DesktopApp::Mode::Screenshot : DesktopApp::Mode::Play);
         app.start();
-        return options.screenshot ? playForAPicture(app, options) : playForTheScreen(app);
+        return options.screenshot ? playForAPicture(app, options)
+                                  : playForTheScreen(app, static_cast<bool>(options.record));
     } catch (const desktop::StartupError& e) {
         std::cerr << e.what() << "\n";
         return e.status;

@@ -35,9 +35,24 @@ rs::Color shade(const rs::Color& c, float k) { return rs::Color{c.r * k, c.g * k
 float luminance(const rs::Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 // A control that cannot be used now: washed out towards grey and half see-through.
+// A control that cannot be used: grey, and as solid as the control itself (a see-through
+// face let the scene show through and read as a rendering fault, not as "not now").
 rs::Color greyed(const rs::Color& c) {
-    const float l = luminance(c) * 0.6f + 0.25f;
-    return rs::Color{l + (c.r - l) * 0.25f, l + (c.g - l) * 0.25f, l + (c.b - l) * 0.25f, c.a * 0.55f};
+    const float l = luminance(c) * 0.45f + 0.22f;
+    return rs::Color{l + (c.r - l) * 0.15f, l + (c.g - l) * 0.15f, l + (c.b - l) * 0.15f, c.a};
+}
+
+// A padlock in the box `r`: a rounded body with a shackle arching over it and a keyhole.
+void padlock(ImDrawList& dl, const Rect& r, unsigned color, unsigned keyhole) {
+    const float size = std::min(r.size().x, r.size().y);
+    const ImVec2 c(r.centre().x, r.centre().y);
+    const float w = size * 0.62f, h = size * 0.46f;
+    const ImVec2 bodyMin(c.x - w * 0.5f, c.y - h * 0.15f), bodyMax(c.x + w * 0.5f, c.y + h * 0.85f);
+    const float arch = w * 0.32f;
+    dl.PathArcTo(ImVec2(c.x, bodyMin.y), arch, 3.14159265f, 2 * 3.14159265f, 16);
+    dl.PathStroke(color, 0, std::max(2.0f, size * 0.11f));
+    dl.AddRectFilled(bodyMin, bodyMax, color, size * 0.08f);
+    dl.AddCircleFilled(ImVec2(c.x, bodyMin.y + h * 0.4f), size * 0.07f, keyhole);
 }
 
 // Dark writing on light colours, white on dark ones.
@@ -219,7 +234,16 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             dl.AddRectFilled(im(r.min), im(r.max), toU32(c), rounding);
             dl.AddRect(im(r.min), im(r.max), toU32(shade(c, 0.55f)), rounding, 0, std::max(1.0f, 2.5f * s));
             const std::string& caption = b->label.empty() ? b->sprite.name : b->label;
-            label(dl, caption.c_str(), r, toU32(writingOn(c, b->interactable ? 1.0f : 0.6f)), 34 * s);
+            if (b->lockMark && !b->interactable) {
+                // The caption moves to the top third; the padlock takes the rest.
+                const float split = r.min.y + r.size().y * 0.36f;
+                label(dl, caption.c_str(), Rect{r.min, glm::vec2(r.max.x, split)},
+                      toU32(writingOn(c, 0.75f)), 28 * s);
+                const rs::Color ink = writingOn(c, 0.85f);
+                padlock(dl, Rect{glm::vec2(r.min.x, split), r.max}, toU32(ink), toU32(c));
+            } else {
+                label(dl, caption.c_str(), r, toU32(writingOn(c, b->interactable ? 1.0f : 0.6f)), 34 * s);
+            }
 
         } else if (auto* h = dynamic_cast<const rs::HoldButton*>(w)) {
             const bool held = h->held() || input.pressed(*h);
@@ -287,6 +311,13 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             const glm::vec2 knob = c0 + glm::vec2(v.x, -v.y) * radius * 0.6f;
             dl.AddCircleFilled(im(knob), radius * 0.4f, toU32(j->color), 32);
         }
+    }
+    // The game controller's focus: a bright frame just outside the widget.
+    if (focus_ && std::find(frame.widgets.begin(), frame.widgets.end(), focus_) != frame.widgets.end()) {
+        const Rect r = screen.rectOf(*focus_);
+        const float pad = 5 * s;
+        dl.AddRect(ImVec2(r.min.x - pad, r.min.y - pad), ImVec2(r.max.x + pad, r.max.y + pad),
+                   toU32(rs::Color{1, 0.85f, 0.2f, 1}), 14 * s, 0, std::max(2.0f, 4 * s));
     }
     bars.endFrame();
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "desktop/frame_view.hpp"
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 
 struct ImFont;
 struct ImDrawList;
@@ -30,7 +30,11 @@ public:
     void draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input, LoadingBars& bars,
               double gameTime, bool loadPending);
 
+    /// The widget the game controller's focus is on, outlined when it is drawn (null: none).
+    void setFocus(const rs::Widget* w) { focus_ = w; }
+
 private:
+    const rs::Widget* focus_ = nullptr;
     struct Panel {
         Rect rect;
         unsigned color;

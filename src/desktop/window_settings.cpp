@@ -1,6 +1,7 @@
 // Reading and writing window.json defensively: nothing in it can stop the game from starting.
 #include "desktop/window_settings.hpp"
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -23,24 +24,47 @@ bool readSize(const nlohmann::json& j, const char* key, int& out, std::string& w
     return true;
 }
 
+// Moves a damaged file out of the way, keeping any earlier copy; "" when it could not be moved.
+std::string moveAside(const std::filesystem::path& file) {
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::filesystem::path aside = file.string() + ".damaged-" + std::to_string(stamp);
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n)
+        aside = file.string() + ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
+    std::filesystem::rename(file, aside, ec);
+    return ec ? "" : aside.string();
+}
+
 }  // namespace
 
-WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string& problem) {
+WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string& problem, bool* mayReplace) {
     problem.clear();
+    if (mayReplace) *mayReplace = true;
     WindowSettings defaults;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return defaults;
+    if (!std::filesystem::exists(file, ec) && !ec) return defaults;
 
+    const std::string usingDefaults = "; using the default window (" + std::to_string(defaults.width) + "x" +
+                                      std::to_string(defaults.height) + ", windowed)";
+    auto unreadable = [&] {
+        problem = "railsite: " + file.string() + ": cannot be read" + usingDefaults + " and leaving the file alone";
+        if (mayReplace) *mayReplace = false;
+        return defaults;
+    };
     auto damaged = [&](const std::string& why) {
-        problem = "railsite: " + file.string() + ": " + why + "; using the default window (" +
-                  std::to_string(defaults.width) + "x" + std::to_string(defaults.height) + ", windowed)";
+        problem = "railsite: " + file.string() + ": " + why + usingDefaults;
+        const std::string aside = moveAside(file);
+        if (!aside.empty()) problem += "; the file was kept as " + aside;
+        else if (mayReplace) *mayReplace = false;
         return defaults;
     };
 
     std::ifstream in(file, std::ios::binary);
-    if (!in) return damaged("cannot be read");
+    if (ec || !in || std::filesystem::is_directory(file, ec)) return unreadable();
     std::stringstream text;
     text << in.rdbuf();
+    if (in.bad()) return unreadable();
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text.str());

@@ -23,8 +23,12 @@ struct WindowSettings {
 };
 
 /// Reads the settings. A missing file gives the defaults quietly; a damaged one gives the
-/// defaults and sets `problem` to one line naming the file and what is wrong with it.
-WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string& problem);
+/// defaults, is moved aside (to window.json.damaged-TIME) so that saving later does not
+/// overwrite it, and sets `problem` to one line naming the file and what is wrong with it.
+/// A file that cannot be read at all (a folder, no permission) is left where it is and
+/// `mayReplace` (when given) is set to false: saving must not take its place.
+WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string& problem,
+                                  bool* mayReplace = nullptr);
 
 /// Writes the settings through a temporary file renamed into place, so a crash never leaves
 /// half a file. Returns "" or a message naming the file.

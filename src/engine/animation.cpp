@@ -33,6 +33,20 @@ struct FieldCodec<AnimationPose> {
     static std::string text(const AnimationPose& v) { return v.parameter; }
 };
 
+// The parameters as the scenario runner reads them: "Crouch=false Sit=true", by name.
+template <>
+struct FieldCodec<std::map<std::string, bool>> {
+    static const char* kind() { return "parameter values"; }
+    static void read(std::map<std::string, bool>&, const nlohmann::json&, FieldContext& c) {
+        c.fault("parameter values are set by scripts only");
+    }
+    static std::string text(const std::map<std::string, bool>& v) {
+        std::string out;
+        for (auto& [name, on] : v) out += (out.empty() ? "" : " ") + name + (on ? "=true" : "=false");
+        return out;
+    }
+};
+
 void Animator::setBool(const std::string& name, bool value) { values_[name] = value; }
 
 bool Animator::getBool(const std::string& name) const {
@@ -63,20 +77,27 @@ void Animator::update() {
         restEuler_ = o.localEulerAngles();
         restKnown_ = true;
     }
-    for (auto& pose : poses) {
-        const Quat want = quatFromEuler(getBool(pose.parameter) ? pose.rotation : restEuler_);
-        const Quat have = o.localRotation();
-        const float angle = glm::degrees(glm::angle(glm::inverse(have) * want));
-        if (angle < 1e-3f) continue;
-        const float t = std::min(1.0f, pose.speed * dt / angle);
-        o.setLocalRotation(glm::slerp(have, want, t));
-    }
+    // The first pose whose parameter is true is the one held; with none, back to rest at the
+    // first pose's speed.
+    const AnimationPose* held = nullptr;
+    for (auto& pose : poses)
+        if (getBool(pose.parameter)) {
+            held = &pose;
+            break;
+        }
+    const Quat want = quatFromEuler(held ? held->rotation : restEuler_);
+    const float speed = held ? held->speed : poses.items().front().speed;
+    const Quat have = o.localRotation();
+    const float angle = glm::degrees(glm::angle(glm::inverse(have) * want));
+    if (angle < 1e-3f) return;
+    o.setLocalRotation(glm::slerp(have, want, std::min(1.0f, speed * dt / angle)));
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {
     t.field("parameters", &Animator::parameters);
     t.field("events", &Animator::events);
     t.field("poses", &Animator::poses);
+    t.privateField("values", &Animator::values_);
 }
 
 RAILSITE_COMPONENT(Animator)

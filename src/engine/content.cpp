@@ -16,7 +16,9 @@ namespace rs {
 using nlohmann::json;
 
 std::string ContentIssue::text() const {
-    std::string out = file + ":";
+    std::string out = file;
+    if (object.empty() && component.empty()) return out + ": " + message;
+    out += ":";
     if (!object.empty()) out += " object '" + object + "'";
     if (!component.empty()) out += (object.empty() ? " " : ", ") + component + (field.empty() ? "" : "." + field);
     return out + ": " + message;
@@ -26,32 +28,103 @@ ContentLoader::ContentLoader(std::filesystem::path contentDir) : dir_(std::move(
 
 namespace {
 
-// Reads a JSON file; a parse error names the file, line and column.
-json readJson(const std::filesystem::path& file, const std::string& shown) {
+// Line and column (from 1) of a byte offset in a text.
+std::pair<std::size_t, std::size_t> lineAndColumn(const std::string& text, std::size_t offset) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return {line, col};
+}
+
+std::string place(const std::string& shown, const std::string& text, std::size_t offset) {
+    const auto [line, col] = lineAndColumn(text, offset);
+    return shown + ":" + std::to_string(line) + ":" + std::to_string(col);
+}
+
+// Walks the text of a parsed JSON document once, without recursion: refuses nesting deeper
+// than kMaxJsonDepth (values are copied recursively later on) and notes every key that
+// appears twice in one object (JSON keeps only the last one, in silence).
+void scanJson(const std::string& text, const std::string& shown, std::vector<std::string>& duplicates) {
+    struct Level {
+        bool object;
+        bool expectKey;
+        std::set<std::string> keys;
+    };
+    std::vector<Level> stack;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '"') {
+            const std::size_t start = i;
+            bool escaped = false;
+            for (++i; i < text.size(); ++i) {
+                if (text[i] == '\\') escaped = true, ++i;
+                else if (text[i] == '"') break;
+            }
+            if (!stack.empty() && stack.back().object && stack.back().expectKey) {
+                stack.back().expectKey = false;
+                std::string key = text.substr(start + 1, i - start - 1);
+                // A key spelt with escapes is compared by what it says.
+                if (escaped) key = json::parse(text.substr(start, i - start + 1)).get<std::string>();
+                if (!stack.back().keys.insert(key).second)
+                    duplicates.push_back(place(shown, text, start) + ": the key \"" + key +
+                                         "\" appears twice in one object; only the last one counts");
+            }
+        } else if (ch == '{' || ch == '[') {
+            if (stack.size() >= static_cast<std::size_t>(kMaxJsonDepth))
+                throw ContentError(place(shown, text, i) + ": nested more than " + std::to_string(kMaxJsonDepth) +
+                                   " levels deep (lists and objects inside each other)");
+            stack.push_back({ch == '{', ch == '{', {}});
+        } else if (ch == '}' || ch == ']') {
+            if (!stack.empty()) stack.pop_back();
+        } else if (ch == ',') {
+            if (!stack.empty() && stack.back().object) stack.back().expectKey = true;
+        }
+    }
+}
+
+// Reads a JSON file; a parse error names the file, line and column. Keys that appear twice
+// in one object are added to `duplicates`, one line each.
+json readJson(const std::filesystem::path& file, const std::string& shown, std::vector<std::string>& duplicates) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(shown + ": cannot be read");
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec)) throw ContentError(shown + ": cannot be read");
     std::stringstream buf;
     buf << in.rdbuf();
     const std::string text = buf.str();
+    json j;
     try {
-        return json::parse(text);
+        j = json::parse(text);
     } catch (const json::parse_error& e) {
-        std::size_t line = 1, col = 1;
-        // e.byte counts the characters read, the offending one included.
-        for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
         std::string what = e.what();
         const auto cut = what.find("parse error");
         if (cut != std::string::npos) what = what.substr(cut);
-        throw ContentError(shown + ":" + std::to_string(line) + ":" + std::to_string(col) + ": not valid JSON (" +
-                           what + ")");
+        // e.byte counts the characters read, the offending one included.
+        throw ContentError(place(shown, text, e.byte ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
     }
+    scanJson(text, shown, duplicates);
+    return j;
+}
+
+// A path named inside content (an include, a prefab, a scene file of the build list): it
+// must stay inside the content folder, also when a symbolic link on the way points elsewhere.
+std::filesystem::path insideContent(const std::filesystem::path& dir, const std::string& rel,
+                                    const std::string& from, const std::string& what) {
+    const std::string refused = from + ": " + what + " \"" + rel + "\" must lie inside the content folder";
+    if (rel.empty() || rel.find("..") != std::string::npos || rel[0] == '/') throw ContentError(refused);
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::weakly_canonical(dir, ec);
+    if (ec) return dir / rel;  // the folder itself is out of reach: reading says so
+    const std::filesystem::path real = std::filesystem::weakly_canonical(dir / rel, ec);
+    if (ec) return dir / rel;
+    const std::filesystem::path inside = real.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..") throw ContentError(refused);
+    return dir / rel;
 }
 
 // One field value waiting for the second pass, when every object exists.
@@ -69,7 +142,7 @@ public:
         : dir_(dir), scene_(scene), issues_(issues) {}
 
     void sceneFile(const std::string& rel) {
-        const json j = readJson(dir_ / rel, rel);
+        const json j = read(insideContent(dir_, rel, "scenes.json", "the scene file"), rel);
         if (!j.is_object()) throw ContentError(rel + ": a scene file holds one object with \"objects\"");
         readMaterials(j, rel);
         for (auto& [k, v] : j.items())
@@ -129,6 +202,17 @@ public:
     }
 
 private:
+    json read(const std::filesystem::path& path, const std::string& rel) {
+        std::vector<std::string> duplicates;
+        json j = readJson(path, rel, duplicates);
+        // Each note reads "file:LINE:COLUMN: what"; the place stands where the file name does.
+        for (auto& d : duplicates) {
+            const auto colon = d.find(": ", rel.size());
+            issue(d.substr(0, colon), "", "", "", d.substr(colon + 2));
+        }
+        return j;
+    }
+
     void issue(std::string file, std::string object, std::string component, std::string field, std::string msg) {
         issues_.push_back({std::move(file), std::move(object), std::move(component), std::move(field), std::move(msg)});
     }
@@ -159,13 +243,21 @@ private:
                 }
                 v = &entry["color"];
             }
-            bool numbers = v->is_array() && (v->size() == 3 || v->size() == 4);
-            for (std::size_t i = 0; numbers && i < v->size(); ++i) numbers = (*v)[i].is_number();
+            const json& c = *v;
+            bool numbers = c.is_array() && (c.size() == 3 || c.size() == 4);
+            bool inRange = true;
+            for (std::size_t i = 0; numbers && i < c.size(); ++i) {
+                numbers = c[i].is_number();
+                inRange = inRange && numbers && c[i].get<double>() >= 0 && c[i].get<double>() <= 1;
+            }
             if (!numbers) {
                 issue(file, "", "", "", "material \"" + name + "\" must be a colour [r, g, b, a]");
                 continue;
             }
-            const json& c = *v;
+            if (!inRange) {
+                issue(file, "", "", "", "material \"" + name + "\": colour channels must lie from 0 to 1");
+                continue;
+            }
             Color color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
             scene_.materials[name] = Material{name, color, surface};
         }
@@ -178,13 +270,12 @@ private:
             if (o.is_object() && o.contains("include")) {
                 if (!o["include"].is_string()) throw ContentError(file + ": \"include\" must name a file");
                 const std::string rel = o["include"].get<std::string>();
-                if (rel.find("..") != std::string::npos || (!rel.empty() && rel[0] == '/'))
-                    throw ContentError(file + ": included file \"" + rel + "\" must lie inside the content folder");
+                const std::filesystem::path path = insideContent(dir_, rel, file, "included file");
                 // "a.json" and "./a.json" are one file: a cycle must not hide behind spelling.
                 const std::string key = std::filesystem::path(rel).lexically_normal().string();
                 if (including_.count(key)) throw ContentError(file + ": \"" + rel + "\" includes itself");
                 including_.insert(key);
-                const json inc = readJson(dir_ / rel, rel);
+                const json inc = read(path, rel);
                 if (!inc.is_object() || !inc.contains("objects"))
                     throw ContentError(rel + ": an included file holds one object with \"objects\"");
                 readMaterials(inc, rel);
@@ -203,6 +294,11 @@ private:
     GameObject* object(const json& o, const std::string& file, GameObject* parent, GameObject* fileRoot) {
         const std::string where = parent ? parent->path() + "/…" : "top level";
         if (!o.is_object()) throw ContentError(file + ": an object under " + where + " must be a JSON object");
+        int depth = 1;
+        for (const GameObject* p = parent; p; p = p->parent()) ++depth;
+        if (depth > kMaxObjectDepth)
+            throw ContentError(file + ": an object under " + where + " lies more than " +
+                               std::to_string(kMaxObjectDepth) + " levels deep");
         if (o.contains("prefab")) return prefabInstance(o, file, parent, fileRoot);
         if (!o.contains("name") || !o["name"].is_string())
             throw ContentError(file + ": an object under " + where + " has no \"name\"");
@@ -214,7 +310,7 @@ private:
     // The parts every object may have: tag, shown flag, transform, components, children.
     void body(GameObject& go, const json& o, const std::string& file, GameObject* fileRoot, bool instance) {
         static const std::set<std::string> known = {"name", "tag", "active", "position", "rotation", "scale",
-                                                    "components", "children", "comment", "prefab", "set"};
+                                                    "components", "children", "comment", "prefab", "set", "attach"};
         for (auto& [k, v] : o.items())
             if (!known.count(k)) issue(file, go.path(), "", "", "unknown key \"" + k + "\"");
         if (o.contains("tag")) {
@@ -228,9 +324,11 @@ private:
         auto vec = [&](const char* key, auto setter) {
             if (!o.contains(key)) return;
             const json& v = o[key];
-            if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() && v[2].is_number())
+            if (v.is_array() && v.size() == 3 && fitsFloat(v[0]) && fitsFloat(v[1]) && fitsFloat(v[2]))
                 setter(Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
-            else issue(file, go.path(), "", "", std::string("\"") + key + "\" must be three numbers [x, y, z]");
+            else
+                issue(file, go.path(), "", "", std::string("\"") + key +
+                                                   "\" must be three numbers [x, y, z], each within the range of a float");
         };
         vec("position", [&](Vec3 v) { go.setLocalPosition(v); });
         vec("rotation", [&](Vec3 v) { go.setLocalEulerAngles(v); });
@@ -281,7 +379,7 @@ private:
         const std::string rel = "prefabs/" + name + ".json";
         if (including_.count(rel)) throw ContentError(file + ": prefab \"" + name + "\" contains itself");
         including_.insert(rel);
-        const json p = readJson(dir_ / rel, rel);
+        const json p = read(insideContent(dir_, rel, file, "prefab"), rel);
         if (!p.is_object() || !p.contains("name") || !p["name"].is_string())
             throw ContentError(rel + ": a prefab holds one object with a \"name\"");
         readMaterials(p, rel);
@@ -298,7 +396,22 @@ private:
         outer.erase("name");
         json overrides = outer.contains("set") ? outer["set"] : json::object();
         outer.erase("set");
+        json attached = outer.contains("attach") ? outer["attach"] : json::object();
+        outer.erase("attach");
         body(go, outer, file, fileRoot, false);
+        // Objects the scene adds below the prefab's own objects ("attach": {"Boom/Hook": [...]}).
+        if (!attached.is_object()) {
+            issue(file, go.path(), "", "", "\"attach\" must map object paths to lists of objects");
+        } else {
+            for (auto& [path, list] : attached.items()) {
+                GameObject* target = path == "." ? &go : scene_.findPath(path, &go);
+                if (!target) {
+                    issue(file, go.path(), "", "", "\"attach\" names \"" + path + "\", which the prefab does not have");
+                    continue;
+                }
+                objectList(list, file, target, fileRoot);
+            }
+        }
         if (!overrides.is_object()) return issue(file, go.path(), "", "", "\"set\" must map object paths to components"), &go;
         for (auto& [path, comps] : overrides.items()) {
             GameObject* target = path == "." ? &go : scene_.findPath(path, &go);
@@ -311,6 +424,15 @@ private:
                 continue;
             }
             for (auto& [type, values] : comps.items()) {
+                // The object's own shown flag: "GameObject": {"active": false}.
+                if (type == "GameObject") {
+                    if (values.is_object() && values.size() == 1 && values.contains("active") &&
+                        values["active"].is_boolean())
+                        target->setActive(values["active"].get<bool>());
+                    else
+                        issue(file, target->path(), type, "", "\"set\" of a GameObject takes only {\"active\": true or false}");
+                    continue;
+                }
                 Component* comp = nullptr;
                 for (auto& c : target->components())
                     if (c->typeName() == type) comp = c.get();
@@ -340,7 +462,10 @@ private:
 }  // namespace
 
 std::vector<SceneEntry> ContentLoader::buildList() const {
-    const json j = readJson(dir_ / "scenes.json", "scenes.json");
+    std::vector<std::string> duplicates;
+    const json j = readJson(dir_ / "scenes.json", "scenes.json", duplicates);
+    // The build list has no place for a second opinion: a repeated key is an error here.
+    if (!duplicates.empty()) throw ContentError(duplicates.front());
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw ContentError("scenes.json: must hold {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
     std::vector<SceneEntry> out;
@@ -348,7 +473,12 @@ std::vector<SceneEntry> ContentLoader::buildList() const {
         if (!s.is_object() || !s.contains("name") || !s.contains("file") || !s["name"].is_string() ||
             !s["file"].is_string())
             throw ContentError("scenes.json: scene " + std::to_string(out.size()) + " needs a \"name\" and a \"file\"");
-        out.push_back({s["name"].get<std::string>(), s["file"].get<std::string>()});
+        const std::string name = s["name"].get<std::string>();
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].name == name)
+                throw ContentError("scenes.json: scene " + std::to_string(out.size()) + " is named \"" + name +
+                                   "\" like scene " + std::to_string(i) + "; scene names must differ");
+        out.push_back({name, s["file"].get<std::string>()});
     }
     return out;
 }

@@ -10,6 +10,11 @@
 
 namespace rs {
 
+/// Deepest nesting of lists and objects inside one another that a content file may have.
+inline constexpr int kMaxJsonDepth = 64;
+/// Deepest nesting of scene objects (children of children...), across includes and prefabs.
+inline constexpr int kMaxObjectDepth = 32;
+
 /// A content fault found while loading: which file, object, component and field.
 struct ContentIssue {
     std::string file;

@@ -24,7 +24,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
     store_ = std::make_unique<ProgressStore>(options_.saveDir / "progress.db", &trace_);
     analytics_ = std::make_unique<Analytics>(trace_, options_.saveDir / "analytics.jsonl");
     const auto settingsFile = options_.saveDir / "settings.json";
-    if (std::filesystem::exists(settingsFile)) {
+    if (std::filesystem::exists(settingsFile, ec)) {
         const std::string err = settings_.loadFile(settingsFile);
         if (!err.empty()) std::cerr << "railsite: " << err << "\n";
     }
@@ -33,6 +33,7 @@ Engine::Engine(Options options) : options_(std::move(options)) {
 Engine::~Engine() {
     if (scene_) scene_->shutdown();
     scene_.reset();
+    flushEchoRepeats();
     for (auto& r : runs_)
         if (r.handle) r.handle.destroy();
     runs_.clear();
@@ -349,8 +350,22 @@ void Engine::reportFault(const Component& where, const char* handler, const std:
 }
 
 void Engine::debugLog(const std::string& line) {
-    if (options_.echoConsole) std::cerr << line << "\n";
+    if (options_.echoConsole) {
+        if (lastEcho_ && line == *lastEcho_) {
+            ++echoRepeats_;
+        } else {
+            flushEchoRepeats();
+            std::cerr << line << "\n";
+            lastEcho_ = line;
+        }
+    }
     trace_.add("console", line);
+}
+
+void Engine::flushEchoRepeats() {
+    if (echoRepeats_ == 0) return;
+    std::cerr << "  (the line above came " << echoRepeats_ << " more time" << (echoRepeats_ == 1 ? "" : "s") << ")\n";
+    echoRepeats_ = 0;
 }
 
 void Engine::quit() {

@@ -58,7 +58,7 @@ public:
         std::vector<SceneEntry> scenes;  // by build index
         SceneBuilder builder;
         std::filesystem::path saveDir;   // store, analytics log, settings
-        bool echoConsole = true;         // debug console lines also go to stderr
+        bool echoConsole = true;         // debug console lines also go to stderr (repeats folded)
     };
 
     explicit Engine(Options options);
@@ -133,7 +133,9 @@ public:
     LinkOpener& links() { return links_; }
     Trace& trace() { return trace_; }
     const std::filesystem::path& saveDir() const { return options_.saveDir; }
-    /// Writes a line to the debug console (stderr and the trace).
+    /// Writes a line to the debug console: always to the trace, to stderr when the options
+    /// say so. On stderr a line equal to the one before is not written again; the count of
+    /// such repeats is written when a different line comes (or the engine ends).
     void debugLog(const std::string& line);
     void quit();
     bool quitRequested() const { return quit_; }
@@ -180,6 +182,9 @@ private:
     void forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
 
     Options options_;
+    std::optional<std::string> lastEcho_;  // the last console line written to stderr
+    unsigned long echoRepeats_ = 0;        // times it came again since
+    void flushEchoRepeats();
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<ProgressStore> store_;
     Trace trace_;

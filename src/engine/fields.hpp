@@ -1,6 +1,8 @@
 // How each kind of field is read from scene content (JSON) and written as text.
 #pragma once
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -34,6 +36,38 @@ public:
 
 std::string objectPathText(const GameObject* o);
 std::string formatNumber(double v);
+/// `prefix` then `text`. Built out of line: g++ 12 warns, wrongly, about the same `+` written
+/// inline in the field-kind templates.
+std::string prefixedText(const char* prefix, const std::string& text);
+
+/// A JSON number that fits a single-precision field (anything beyond FLT_MAX would turn into
+/// infinity on the way in).
+inline bool fitsFloat(const nlohmann::json& j) {
+    return j.is_number() && std::abs(j.get<double>()) <= static_cast<double>(FLT_MAX);
+}
+
+/// Reads a JSON whole number into an int; false when it is no whole number or lies outside
+/// the int range (it would wrap).
+inline bool readWhole(const nlohmann::json& j, int& out) {
+    if (j.is_number_unsigned()) {
+        if (j.get<unsigned long long>() > static_cast<unsigned long long>(INT_MAX)) return false;
+        out = static_cast<int>(j.get<unsigned long long>());
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const long long v = j.get<long long>();
+        if (v < INT_MIN || v > INT_MAX) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::floor(d) != d || d < INT_MIN || d > INT_MAX) return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    return false;
+}
 
 template <class V, class Enable = void>
 struct FieldCodec;
@@ -42,8 +76,10 @@ template <>
 struct FieldCodec<int> {
     static const char* kind() { return "whole number"; }
     static void read(int& v, const nlohmann::json& j, FieldContext& c) {
-        if (j.is_number_integer()) v = j.get<int>();
-        else if (j.is_number() && std::floor(j.get<double>()) == j.get<double>()) v = static_cast<int>(j.get<double>());
+        int n = 0;
+        if (readWhole(j, n)) v = n;
+        else if (j.is_number() && std::floor(j.get<double>()) == j.get<double>())
+            c.fault("must be a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
         else c.fault("must be a whole number");
     }
     static std::string text(int v) { return std::to_string(v); }
@@ -53,7 +89,8 @@ template <>
 struct FieldCodec<float> {
     static const char* kind() { return "number"; }
     static void read(float& v, const nlohmann::json& j, FieldContext& c) {
-        if (j.is_number()) v = j.get<float>();
+        if (fitsFloat(j)) v = j.get<float>();
+        else if (j.is_number()) c.fault("must be a number within the range of a float (about 3.4e38)");
         else c.fault("must be a number");
     }
     static std::string text(float v) { return formatNumber(v); }
@@ -93,9 +130,9 @@ template <>
 struct FieldCodec<Vec3> {
     static const char* kind() { return "3D vector"; }
     static void read(Vec3& v, const nlohmann::json& j, FieldContext& c) {
-        if (j.is_array() && j.size() == 3 && j[0].is_number() && j[1].is_number() && j[2].is_number())
+        if (j.is_array() && j.size() == 3 && fitsFloat(j[0]) && fitsFloat(j[1]) && fitsFloat(j[2]))
             v = Vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
-        else c.fault("must be three numbers [x, y, z]");
+        else c.fault("must be three numbers [x, y, z], each within the range of a float");
     }
     static std::string text(const Vec3& v) {
         return formatNumber(v.x) + " " + formatNumber(v.y) + " " + formatNumber(v.z);
@@ -106,9 +143,9 @@ template <>
 struct FieldCodec<Vec2> {
     static const char* kind() { return "2D vector"; }
     static void read(Vec2& v, const nlohmann::json& j, FieldContext& c) {
-        if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number())
+        if (j.is_array() && j.size() == 2 && fitsFloat(j[0]) && fitsFloat(j[1]))
             v = Vec2(j[0].get<float>(), j[1].get<float>());
-        else c.fault("must be two numbers [x, y]");
+        else c.fault("must be two numbers [x, y], each within the range of a float");
     }
     static std::string text(const Vec2& v) { return formatNumber(v.x) + " " + formatNumber(v.y); }
 };
@@ -118,8 +155,10 @@ struct FieldCodec<Color> {
     static const char* kind() { return "colour"; }
     static void read(Color& v, const nlohmann::json& j, FieldContext& c) {
         if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-            for (auto& e : j)
+            for (auto& e : j) {
                 if (!e.is_number()) return c.fault("must be three or four numbers [r, g, b, a]");
+                if (e.get<double>() < 0 || e.get<double>() > 1) return c.fault("colour channels must lie from 0 to 1");
+            }
             v = Color{j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f};
         } else {
             c.fault("must be three or four numbers [r, g, b, a]");
@@ -202,7 +241,8 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static const char* kind() { return "enumeration value"; }
     static void read(E& v, const nlohmann::json& j, FieldContext& c) {
-        if (j.is_number_integer()) v = static_cast<E>(j.get<int>());
+        int n = 0;
+        if (j.is_number_integer() && readWhole(j, n)) v = static_cast<E>(n);
         else c.fault("must be a whole number");
     }
     static std::string text(E v) { return std::to_string(static_cast<int>(v)); }
@@ -214,9 +254,12 @@ struct FieldCodec<MethodArg> {
         if (j.is_null()) v = std::monostate{};
         else if (j.is_string()) v = j.get<std::string>();
         else if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number_integer()) v = j.get<int>();
-        else if (j.is_number()) v = j.get<float>();
-        else c.fault("a binding's argument must be a text, number or flag");
+        else if (j.is_number_integer()) {
+            int n = 0;
+            if (readWhole(j, n)) v = n;
+            else c.fault("a binding's whole-number argument must lie within the int range");
+        } else if (fitsFloat(j)) v = j.get<float>();
+        else c.fault("a binding's argument must be a text, number within float range, or flag");
     }
 };
 
@@ -240,7 +283,7 @@ struct FieldCodec<Binding> {
 
 template <class V>
 struct FieldCodec<List<V>> {
-    static std::string kind() { return std::string("list of ") + FieldCodec<V>::kind(); }
+    static std::string kind() { return prefixedText("list of ", FieldCodec<V>::kind()); }
     static void read(List<V>& v, const nlohmann::json& j, FieldContext& c) {
         if (!j.is_array()) return c.fault("must be a list [ ... ]");
         const char* field = v.field();

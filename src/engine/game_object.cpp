@@ -1,8 +1,6 @@
 // Scene objects: the shown/hidden cascade with its hooks, hierarchy and transform.
 #include "engine/game_object.hpp"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/engine.hpp"
 #include "engine/registry.hpp"
 #include "engine/scene.hpp"
@@ -149,9 +147,37 @@ Component* GameObject::addComponent(const std::string& typeName) {
 
 // --- transform ------------------------------------------------------------------------
 
+namespace {
+// One clock for every object, so that an object's transform version (the latest stamp up
+// its parent chain) grows whenever it or a parent changes.
+unsigned long gTransformClock = 0;
+}  // namespace
+
 void GameObject::touchTransform() {
-    ++transformVersion_;
-    for (auto& c : children_) c->touchTransform();
+    transformStamp_ = ++gTransformClock;
+    markWorldStale();
+}
+
+void GameObject::markWorldStale() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    for (auto& c : children_) c->markWorldStale();
+}
+
+void GameObject::refreshWorld() const {
+    glm::mat4 m = glm::mat4_cast(localRot_);
+    m[0] *= localScale_.x;
+    m[1] *= localScale_.y;
+    m[2] *= localScale_.z;
+    m[3] = glm::vec4(localPos_, 1);
+    if (parent_) {
+        world_ = parent_->worldMatrix() * m;
+        worldRot_ = parent_->worldRot_ * localRot_;
+    } else {
+        world_ = m;
+        worldRot_ = localRot_;
+    }
+    worldStale_ = false;
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
@@ -159,15 +185,24 @@ void GameObject::setLocalPosition(const Vec3& p) {
     touchTransform();
 }
 
+Vec3 GameObject::localEulerAngles() const {
+    if (eulerStale_) {
+        localEuler_ = eulerFromQuat(localRot_);
+        eulerStale_ = false;
+    }
+    return localEuler_;
+}
+
 void GameObject::setLocalEulerAngles(const Vec3& d) {
     localEuler_ = Vec3(wrapDegrees(d.x), wrapDegrees(d.y), wrapDegrees(d.z));
+    eulerStale_ = false;
     localRot_ = quatFromEuler(localEuler_);
     touchTransform();
 }
 
 void GameObject::setLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
-    localEuler_ = eulerFromQuat(localRot_);
+    eulerStale_ = true;
     touchTransform();
 }
 
@@ -176,10 +211,9 @@ void GameObject::setLocalScale(const Vec3& s) {
     touchTransform();
 }
 
-glm::mat4 GameObject::worldMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                  glm::scale(glm::mat4(1), localScale_);
-    return parent_ ? parent_->worldMatrix() * m : m;
+const glm::mat4& GameObject::worldMatrix() const {
+    if (worldStale_) refreshWorld();
+    return world_;
 }
 
 Vec3 GameObject::position() const {
@@ -191,7 +225,8 @@ void GameObject::setPosition(const Vec3& world) {
 }
 
 Quat GameObject::rotation() const {
-    return parent_ ? parent_->rotation() * localRot_ : localRot_;
+    if (worldStale_) refreshWorld();
+    return worldRot_;
 }
 
 void GameObject::setRotation(const Quat& world) {

@@ -52,8 +52,9 @@ public:
     // --- transform (local values are relative to the parent) ---
     Vec3 localPosition() const { return localPos_; }
     void setLocalPosition(const Vec3& p);
-    /// Local Euler angles in degrees, each in [0, 360).
-    Vec3 localEulerAngles() const { return localEuler_; }
+    /// Local Euler angles in degrees, each in [0, 360): as set, or worked out from the
+    /// rotation when it was last turned otherwise.
+    Vec3 localEulerAngles() const;
     void setLocalEulerAngles(const Vec3& degrees);
     Quat localRotation() const { return localRot_; }
     void setLocalRotation(const Quat& q);
@@ -65,8 +66,8 @@ public:
     void setRotation(const Quat& world);
     Vec3 eulerAngles() const;
     void setEulerAngles(const Vec3& degrees);
-    /// World matrix (parent chain applied).
-    glm::mat4 worldMatrix() const;
+    /// World matrix (parent chain applied). Kept until this object or a parent moves.
+    const glm::mat4& worldMatrix() const;
     /// Moves by d, in local axes (the default) or world axes.
     void translate(const Vec3& d, bool worldSpace = false);
     /// Turns by Euler degrees about the object's own axes.
@@ -74,8 +75,13 @@ public:
     /// Turns the object so its forward (+Z) faces the point, with the given up direction.
     void lookAt(const Vec3& point, const Vec3& up = Vec3(0, 1, 0));
     Vec3 forward() const;
-    /// Bumped on every transform change; physics uses it to notice moves made by scripts.
-    unsigned transformVersion() const { return transformVersion_; }
+    /// Changes whenever the world transform may have changed (this object or a parent moved,
+    /// turned or was scaled); physics uses it to notice moves made by scripts.
+    unsigned long transformVersion() const {
+        unsigned long v = transformStamp_;
+        for (const GameObject* p = parent_; p; p = p->parent_) v = p->transformStamp_ > v ? p->transformStamp_ : v;
+        return v;
+    }
 
     // --- components ---
     template <class T>
@@ -123,6 +129,8 @@ private:
     void propagateActive(bool parentActive, std::vector<GameObject*>& changed);
     static void runActiveHooks(std::vector<GameObject*>& changed, std::size_t begin, std::size_t end, bool shown);
     void touchTransform();
+    void markWorldStale();
+    void refreshWorld() const;
 
     Scene* scene_;
     std::string name_;
@@ -135,10 +143,17 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 
     Vec3 localPos_{0, 0, 0};
-    Vec3 localEuler_{0, 0, 0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
-    unsigned transformVersion_ = 0;
+    // Euler angles are read far less often than objects turn: worked out on reading.
+    mutable Vec3 localEuler_{0, 0, 0};
+    mutable bool eulerStale_ = false;
+    // The world transform, worked out on reading after a change here or above. An object
+    // whose world is stale has a stale world below it too, so marking stops there.
+    mutable bool worldStale_ = true;
+    mutable glm::mat4 world_{1};
+    mutable Quat worldRot_{1, 0, 0, 0};
+    unsigned long transformStamp_ = 0;  // when this object's own transform last changed
 };
 
 }  // namespace rs

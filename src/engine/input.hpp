@@ -6,6 +6,16 @@
 
 namespace rs {
 
+/// What the on-screen drive buttons hold down right now: how many buttons of each control
+/// (two fingers may hold two buttons of one control).
+struct HeldDriveControls {
+    int forward = 0;
+    int reverse = 0;
+    int left = 0;
+    int right = 0;
+    int brake = 0;
+};
+
 class Input {
 public:
     /// The device's back key (Escape on the desktop) is held down.
@@ -21,6 +31,20 @@ public:
     float tilt = 0;
     bool crouchHeld = false;
     bool jumpPressed = false;
+
+    /// Kept by the drive buttons as they are pressed and let go.
+    HeldDriveControls driveButtons;
+
+    /// Writes the driving values from a device (keys, a gamepad, a scenario) with what the
+    /// drive buttons hold: either source drives. Throttle and steering are the sums, clamped
+    /// to [-1, 1]; the brake is on when either asks for it.
+    void setDriving(float deviceThrottle, float deviceSteering, bool deviceBrake) {
+        const auto clampUnit = [](float v) { return v < -1 ? -1.0f : v > 1 ? 1.0f : v; };
+        const HeldDriveControls& b = driveButtons;
+        throttle = clampUnit(deviceThrottle + static_cast<float>((b.forward > 0) - (b.reverse > 0)));
+        steering = clampUnit(deviceSteering + static_cast<float>((b.right > 0) - (b.left > 0)));
+        brake = deviceBrake || b.brake > 0;
+    }
 };
 
 }  // namespace rs

@@ -151,7 +151,7 @@ struct ColliderRec {
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
-    unsigned poseVersion = ~0u;
+    unsigned long poseVersion = ~0ul;
     bool sensorDirty = true;
     bool dynDirty = true;
     // The rigid body it reports for (triggers too) and whether its shape is part of it.
@@ -175,7 +175,7 @@ struct BodyRec {
     bool gravity = true;
     float mass = 1;
     bool partsDirty = true;
-    unsigned poseVersion = ~0u;
+    unsigned long poseVersion = ~0ul;
 };
 
 /// A touching pair of the sensor world, a before b.
@@ -341,7 +341,7 @@ struct PhysicsWorld::Impl {
             r.owner = owner;
             r.part = false;
             r.trigger = !r.collider->isTrigger;  // forces refreshCollider to settle membership
-            r.poseVersion = ~0u;                 // the local pose is relative to the new owner
+            r.poseVersion = ~0ul;                // the local pose is relative to the new owner
             // The sensor world filters pairs when they are found: re-enter to be filtered anew.
             if (r.sensorIn) {
                 sensors.removeCollisionObject(r.sensor.get());
@@ -768,6 +768,7 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
     t.field("mass", &RigidBody::mass);
     t.field("isKinematic", &RigidBody::isKinematic);
     t.field("useGravity", &RigidBody::useGravity);
+    t.method("setKinematic", &RigidBody::setKinematic);
 }
 
 RAILSITE_COMPONENT(BoxCollider)

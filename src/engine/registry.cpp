@@ -41,6 +41,8 @@ const ComponentType* Registry::find(std::type_index cls) const {
 
 std::string objectPathText(const GameObject* o) { return o ? o->path() : "none"; }
 
+std::string prefixedText(const char* prefix, const std::string& text) { return prefix + text; }
+
 std::string formatNumber(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6g", v);

@@ -98,6 +98,22 @@ public:
     void field(const char* name, V C::*member) {
         add(name, static_cast<V T::*>(member), true);
     }
+    /// A field that scene content may set, with a check of the value read: `check` returns ""
+    /// or what is wrong, and a refused value is a content fault that leaves the field as it was.
+    template <class V, class C>
+        requires std::is_base_of_v<C, T>
+    void field(const char* name, V C::*member, std::string (*check)(const V&)) {
+        add(name, static_cast<V T::*>(member), true);
+        auto& f = t_.fields.back();
+        f.set = [member = static_cast<V T::*>(member), check](Component& c, const nlohmann::json& j,
+                                                             FieldContext& ctx) {
+            V value = static_cast<T&>(c).*member;
+            FieldCodec<V>::read(value, j, ctx);
+            const std::string why = check(value);
+            if (why.empty()) static_cast<T&>(c).*member = std::move(value);
+            else ctx.fault(why);
+        };
+    }
     /// Working state: visible to the scenario runner, never set by content.
     template <class V, class C>
         requires std::is_base_of_v<C, T>
@@ -109,7 +125,7 @@ public:
     void classField(const char* name, ClassValue<V>* value) {
         FieldInfo f;
         f.name = name;
-        f.kind = std::string("class-wide ") + FieldCodec<V>::kind();
+        f.kind = prefixedText("class-wide ", FieldCodec<V>::kind());
         f.contentSettable = false;
         f.classWide = true;
         f.set = [](Component&, const nlohmann::json&, FieldContext&) {};

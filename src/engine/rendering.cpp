@@ -32,8 +32,17 @@ const char* surfaceName(Surface s) {
     return "plain";
 }
 
+bool isPrimitiveMesh(const std::string& name) {
+    return name == "box" || name == "cylinder" || name == "sphere" || name == "plane" || name == "capsule";
+}
+
+std::string checkMeshName(const std::string& name) {
+    if (isPrimitiveMesh(name)) return "";
+    return "names the unknown mesh \"" + name + "\" (the meshes are box, cylinder, sphere, plane and capsule)";
+}
+
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
-    t.field("mesh", &MeshRenderer::mesh);
+    t.field("mesh", &MeshRenderer::mesh, &checkMeshName);
     t.field("material", &MeshRenderer::material);
 }
 

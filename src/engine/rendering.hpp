@@ -9,6 +9,11 @@
 
 namespace rs {
 
+/// Whether `name` is one of the primitive meshes: box, cylinder, sphere, plane, capsule.
+bool isPrimitiveMesh(const std::string& name);
+/// "" for a primitive mesh's name, else a content fault's message.
+std::string checkMeshName(const std::string& name);
+
 /// A primitive mesh drawn in the object's own colour. Each renderer owns its material, so
 /// setting its colour changes only this object.
 class MeshRenderer : public Component {

@@ -1,12 +1,15 @@
 // Advertising and analytics recorders, the checked link opener and run-wide settings.
 #include "engine/services.hpp"
 
+#include <arpa/inet.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +31,13 @@ void Analytics::logEvent(const std::string& name) {
     trace_.add("event", name);
     std::ofstream out(file_, std::ios::app);
     if (out) out << nlohmann::json{{"event", name}, {"time", trace_.clock ? trace_.clock() : 0.0}}.dump() << "\n";
+    if (out) out.flush();
+    if (!out && !writeFailed_) {
+        // Said once per run; later events are still tried, and kept in memory and the trace.
+        writeFailed_ = true;
+        std::cerr << "railsite: cannot write analytics events to " << file_.string()
+                  << "; analytics events are not being saved\n";
+    }
 }
 
 void Analytics::whenReady(std::function<void()> f) {
@@ -43,16 +53,75 @@ void Analytics::becomeReady() {
     for (auto& f : waiting) f();
 }
 
+namespace {
+
+// A host name: dot-separated labels of letters, digits and inner hyphens, 1 to 63 each (a
+// final dot, as in "example.com.", is allowed).
+bool hostName(std::string host) {
+    if (host.size() > 1 && host.back() == '.') host.pop_back();
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t start = 0;
+    bool lastAllDigits = false;
+    while (start <= host.size()) {
+        std::size_t end = host.find('.', start);
+        if (end == std::string::npos) end = host.size();
+        const std::string label = host.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+        lastAllDigits = true;
+        for (unsigned char ch : label) {
+            if (!std::isalnum(ch) && ch != '-') return false;
+            lastAllDigits = lastAllDigits && std::isdigit(ch);
+        }
+        start = end + 1;
+    }
+    // "1.2.3.999" is no name; numbers at the end must make an IPv4 address.
+    return !lastAllDigits;
+}
+
+// host, or host:port, where host is a name, an IPv4 address or a bracketed IPv6 address.
+bool authority(const std::string& a) {
+    std::string host = a, port;
+    if (!a.empty() && a[0] == '[') {
+        const std::size_t close = a.find(']');
+        if (close == std::string::npos) return false;
+        const std::string inner = a.substr(1, close - 1);
+        in6_addr v6{};
+        if (inner.empty() || inet_pton(AF_INET6, inner.c_str(), &v6) != 1) return false;
+        if (close + 1 < a.size()) {
+            if (a[close + 1] != ':') return false;
+            port = a.substr(close + 2);
+            if (port.empty()) return false;
+        }
+        host.clear();
+    } else {
+        const std::size_t colon = a.find(':');
+        if (colon != std::string::npos) {
+            host = a.substr(0, colon);
+            port = a.substr(colon + 1);
+            if (port.empty()) return false;
+        }
+        in_addr v4{};
+        if (!hostName(host) && inet_pton(AF_INET, host.c_str(), &v4) != 1) return false;
+    }
+    if (!port.empty()) {
+        if (port.size() > 5) return false;
+        for (unsigned char ch : port)
+            if (!std::isdigit(ch)) return false;
+        const long n = std::stol(port);
+        if (n < 1 || n > 65535) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LinkOpener::acceptable(const std::string& url) {
     std::string rest;
     if (url.rfind("https://", 0) == 0) rest = url.substr(8);
     else if (url.rfind("http://", 0) == 0) rest = url.substr(7);
     else return false;
     const std::size_t hostEnd = rest.find_first_of("/?#");
-    const std::string host = rest.substr(0, hostEnd);
-    if (host.empty() || host[0] == '-' || host[0] == '.') return false;
-    for (unsigned char ch : host)
-        if (!std::isalnum(ch) && ch != '.' && ch != '-' && ch != ':' && ch != '[' && ch != ']') return false;
+    if (!authority(rest.substr(0, hostEnd))) return false;
     // The rest may hold only what a link needs (& and = for queries, %XX escapes): no blanks,
     // quotes, or characters that a shell or an opener script could act on ($ ; | ` ( ) < > ...).
     const std::string tail = hostEnd == std::string::npos ? std::string() : rest.substr(hostEnd);
@@ -100,19 +169,33 @@ std::string Settings::text(const std::string& key, const std::string& fallback) 
 }
 
 std::string Settings::loadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return "cannot read " + file.string();
+    // All or nothing: a file with a fault changes no setting, so the defaults hold.
+    const std::string defaults = "; the default settings are used";
+    std::error_code ec;
+    std::ifstream in(file, std::ios::binary);
+    if (!in || std::filesystem::is_directory(file, ec)) return file.string() + ": cannot be read" + defaults;
+    std::string text;
+    try {
+        std::ostringstream buf;
+        buf << in.rdbuf();
+        text = buf.str();
+    } catch (const std::exception&) {
+        return file.string() + ": cannot be read" + defaults;
+    }
+    if (in.bad()) return file.string() + ": cannot be read" + defaults;
     nlohmann::json j;
     try {
-        in >> j;
+        j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        return file.string() + ": " + e.what();
+        return file.string() + ": is not valid JSON (at byte " + std::to_string(e.byte) + ")" + defaults;
     }
-    if (!j.is_object()) return file.string() + ": must hold one object of text values";
+    if (!j.is_object()) return file.string() + ": must hold one object of text values" + defaults;
+    std::map<std::string, std::string> read;
     for (auto& [k, v] : j.items()) {
-        if (!v.is_string()) return file.string() + ": the value of \"" + k + "\" must be a text";
-        texts_[k] = v.get<std::string>();
+        if (!v.is_string()) return file.string() + ": the value of \"" + k + "\" must be a text" + defaults;
+        read[k] = v.get<std::string>();
     }
+    for (auto& [k, v] : read) texts_[k] = std::move(v);
     return "";
 }
 

@@ -54,6 +54,7 @@ private:
     std::vector<std::string> events_;
     std::vector<std::function<void()>> waiting_;
     bool ready_ = false;
+    bool writeFailed_ = false;  // a write failed and was reported (once per run)
 };
 
 /// Opens web links in the desktop's browser. Only http:// and https:// links with a plain host
@@ -85,6 +86,7 @@ public:
     std::string text(const std::string& key, const std::string& fallback) const;
     void setText(const std::string& key, std::string value) { texts_[key] = std::move(value); }
     /// Reads overrides from a JSON object file of text values; returns an error message or "".
+    /// A file with any fault (unreadable, not JSON, a value that is no text) changes nothing.
     std::string loadFile(const std::filesystem::path& file);
 
 private:

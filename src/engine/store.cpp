@@ -112,19 +112,23 @@ int ProgressStore::getInt(const std::string& key, int fallback) const {
 
 void ProgressStore::setInt(const std::string& key, int value) {
     cache_[key] = value;
-    if (trace_) trace_->add("store", key + " = " + std::to_string(value));
-    if (!db_) return;
+    // The trace tells of a write once it is committed: a line seen there survives a kill.
+    auto traced = [&] {
+        if (trace_) trace_->add("store", key + " = " + std::to_string(value));
+    };
+    if (!db_) return traced();
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "INSERT INTO progress(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                            -1, &st, nullptr) != SQLITE_OK) {
         std::cerr << "railsite: cannot write the progress store: " << sqlite3_errmsg(db_) << "\n";
-        return;
+        return traced();
     }
     sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, value);
     if (sqlite3_step(st) != SQLITE_DONE)
         std::cerr << "railsite: cannot write the progress store: " << sqlite3_errmsg(db_) << "\n";
     sqlite3_finalize(st);
+    traced();
 }
 
 bool ProgressStore::hasKey(const std::string& key) const { return cache_.count(key) != 0; }

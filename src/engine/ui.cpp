@@ -16,6 +16,7 @@ void layout(TypeBuilder<T>& t) {
     t.field("size", &T::size);
     t.field("color", &T::color);
     t.field("order", &T::order);
+    t.field("fillScreen", &T::fillScreen);
 }
 }  // namespace
 
@@ -55,6 +56,7 @@ void Text::describe(TypeBuilder<Text>& t) {
     t.field("text", &Text::text);
     t.field("fontSize", &Text::fontSize);
     t.field("alignment", &Text::alignment);
+    t.method("SetText", &Text::SetText);
 }
 
 void Image::describe(TypeBuilder<Image>& t) {
@@ -63,8 +65,8 @@ void Image::describe(TypeBuilder<Image>& t) {
 }
 
 void Button::press() {
-    if (!interactable || !isActiveAndEnabled()) return;
-    runBindings(*this, onClick);
+    if (!isActiveAndEnabled()) return;
+    runBindings(*this, interactable ? onClick : onLockedClick);
 }
 
 void Button::describe(TypeBuilder<Button>& t) {
@@ -73,6 +75,8 @@ void Button::describe(TypeBuilder<Button>& t) {
     t.field("label", &Button::label);
     t.field("sprite", &Button::sprite);
     t.field("onClick", &Button::onClick);
+    t.field("onLockedClick", &Button::onLockedClick);
+    t.field("lockMark", &Button::lockMark);
     t.method("press", &Button::press);
 }
 
@@ -90,14 +94,48 @@ void HoldButton::release() {
 
 void HoldButton::onDisable() { release(); }
 
-void HoldButton::describe(TypeBuilder<HoldButton>& t) {
+namespace {
+template <class T>
+void holdButtonFields(TypeBuilder<T>& t) {
     layout(t);
-    t.field("label", &HoldButton::label);
-    t.field("sprite", &HoldButton::sprite);
-    t.field("onPress", &HoldButton::onPress);
-    t.field("onRelease", &HoldButton::onRelease);
-    t.method("pressDown", &HoldButton::pressDown);
-    t.method("release", &HoldButton::release);
+    t.field("label", &T::label);
+    t.field("sprite", &T::sprite);
+    t.field("onPress", &T::onPress);
+    t.field("onRelease", &T::onRelease);
+    t.method("pressDown", &T::pressDown);
+    t.method("release", &T::release);
+}
+
+int* driveCounter(HeldDriveControls& held, const std::string& control) {
+    if (control == "forward") return &held.forward;
+    if (control == "reverse") return &held.reverse;
+    if (control == "left") return &held.left;
+    if (control == "right") return &held.right;
+    if (control == "brake") return &held.brake;
+    return nullptr;
+}
+}  // namespace
+
+void HoldButton::describe(TypeBuilder<HoldButton>& t) { holdButtonFields(t); }
+
+void DriveButton::pressDown() {
+    if (held() || !isActiveAndEnabled()) return;
+    holding_ = driveCounter(engine().input().driveButtons, control);
+    if (holding_) ++*holding_;
+    HoldButton::pressDown();
+}
+
+void DriveButton::release() {
+    if (holding_) --*holding_;
+    holding_ = nullptr;
+    HoldButton::release();
+}
+
+void DriveButton::onDestroy() { release(); }
+
+void DriveButton::describe(TypeBuilder<DriveButton>& t) {
+    holdButtonFields(t);
+    t.field("control", &DriveButton::control);
 }
 
 void Slider::setValue(float v) {
@@ -126,6 +164,7 @@ RAILSITE_COMPONENT(Text)
 RAILSITE_COMPONENT(Image)
 RAILSITE_COMPONENT(Button)
 RAILSITE_COMPONENT(HoldButton)
+RAILSITE_COMPONENT(DriveButton)
 RAILSITE_COMPONENT(Slider)
 RAILSITE_COMPONENT(Joystick)
 

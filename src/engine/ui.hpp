@@ -19,6 +19,9 @@ public:
     Vec2 size{200, 60};
     Color color{1, 1, 1, 1};
     int order = 0;
+    /// Covers the whole window, whatever its shape; anchor, position and size are ignored
+    /// (a fade or a black screen drawn over everything).
+    bool fillScreen = false;
 };
 
 /// A text label.
@@ -28,6 +31,9 @@ public:
     int fontSize = 24;
     /// "left", "center" or "right".
     std::string alignment = "center";
+
+    /// Sets the text (for bindings: a button can put a line on a label).
+    void SetText(std::string value) { text = std::move(value); }
 
     static void describe(TypeBuilder<Text>& t);
 };
@@ -43,7 +49,8 @@ public:
 /// Runs each binding in order; a fault in one is reported and the next still runs.
 void runBindings(Component& from, const List<Binding>& bindings, const MethodArg& overrideArg = {});
 
-/// A button. A press (click or tap) runs `onClick` while it is pressable and shown.
+/// A button. A press (click or tap) runs `onClick` while it is pressable and shown, and
+/// `onLockedClick` while it is shown but not pressable (to say why nothing happens).
 class Button : public Widget {
 public:
     bool interactable = true;
@@ -51,8 +58,12 @@ public:
     std::string label;
     Sprite sprite;
     List<Binding> onClick;
+    /// Run by a press while the button is not pressable.
+    List<Binding> onLockedClick;
+    /// While not pressable the front end draws a padlock on the button.
+    bool lockMark = false;
 
-    /// What a click does: nothing unless pressable and shown.
+    /// What a click does: nothing while hidden; `onLockedClick` while not pressable.
     void press();
 
     static void describe(TypeBuilder<Button>& t);
@@ -66,8 +77,8 @@ public:
     List<Binding> onPress;
     List<Binding> onRelease;
 
-    void pressDown();
-    void release();
+    virtual void pressDown();
+    virtual void release();
     bool held() const { return held_; }
     /// A hidden hold button lets go.
     void onDisable() override;
@@ -76,6 +87,25 @@ public:
 
 private:
     bool held_ = false;
+};
+
+/// A hold button that drives: while held it works the driving input like a key of the
+/// keyboard. `control` is "forward", "reverse", "left", "right" or "brake"; any other word
+/// holds nothing. Its own onPress / onRelease bindings run as for any hold button.
+class DriveButton : public HoldButton {
+public:
+    std::string control = "forward";
+
+    void pressDown() override;
+    void release() override;
+    void onDestroy() override;
+
+    static void describe(TypeBuilder<DriveButton>& t);
+
+private:
+    /// The counter of the control it holds (taken when pressed, so a later change of
+    /// `control` lets go of the right one), or null while not held.
+    int* holding_ = nullptr;
 };
 
 /// A slider between `minValue` and `maxValue`. Scripts read `value`; `onValueChanged` runs

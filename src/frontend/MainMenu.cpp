@@ -42,6 +42,17 @@ int levelWordNumber(const std::string& word) {
 // Panels are the menu object's children by index; a missing one is a content fault.
 rs::GameObject& panel(const rs::Script& menu, int index) { return menu.gameObject().child(index); }
 
+// Whether a button on `page` (or below it) sends the word of level `n`.
+bool offersLevel(const rs::GameObject& page, int n) {
+    const std::string word = "level" + std::to_string(n);
+    if (const auto* button = page.getComponent<rs::Button>())
+        for (const rs::Binding& b : button->onClick)
+            if (const auto* arg = std::get_if<std::string>(&b.arg); arg && trimmedLowerCase(*arg) == word) return true;
+    for (int i = 0; i < page.childCount(); ++i)
+        if (offersLevel(page.child(i), n)) return true;
+    return false;
+}
+
 void click(const rs::Script& menu) { menu.gameObject().require<rs::AudioSource>("audio source for the click").play(); }
 
 }  // namespace
@@ -62,7 +73,44 @@ void MainMenu::start() {
     if (isNext) {
         panel(*this, 2).setActive(true);
         panel(*this, 1).setActive(false);
+        // Going on to the next level: the list opens on the page whose button sends that
+        // level's word, so the next level is one press away, not behind a page button.
+        const int next = levelNo + 1;
+        if (offersLevel(*secondHalf, next))
+            showSecondPage();
+        else if (offersLevel(*thirdHalf, next))
+            showThirdPage();
     }
+}
+
+void MainMenu::showFirstPage() {
+    firstHalf->setActive(true);
+    secondHalf->setActive(false);
+    thirdHalf->setActive(false);
+    rightBtn->setActive(true);
+    rightBtn2->setActive(false);
+    leftBtn->setActive(false);
+    leftBtn2->setActive(false);
+}
+
+void MainMenu::showSecondPage() {
+    firstHalf->setActive(false);
+    secondHalf->setActive(true);
+    thirdHalf->setActive(false);
+    rightBtn->setActive(false);
+    rightBtn2->setActive(true);
+    leftBtn->setActive(true);
+    leftBtn2->setActive(false);
+}
+
+void MainMenu::showThirdPage() {
+    firstHalf->setActive(false);
+    secondHalf->setActive(false);
+    thirdHalf->setActive(true);
+    rightBtn->setActive(false);
+    rightBtn2->setActive(false);
+    leftBtn->setActive(false);
+    leftBtn2->setActive(true);
 }
 
 // The back key opens the exit confirmation from the home panel; holding it clicks every frame.
@@ -87,29 +135,11 @@ void MainMenu::MenuSelection(std::string str) {
         panel(*this, 1).setActive(true);
         panel(*this, 2).setActive(false);
     } else if (word == "left") {
-        firstHalf->setActive(true);
-        secondHalf->setActive(false);
-        thirdHalf->setActive(false);
-        rightBtn->setActive(true);
-        rightBtn2->setActive(false);
-        leftBtn->setActive(false);
-        leftBtn2->setActive(false);
+        showFirstPage();
     } else if (word == "right") {
-        firstHalf->setActive(false);
-        secondHalf->setActive(true);
-        thirdHalf->setActive(false);
-        rightBtn->setActive(false);
-        rightBtn2->setActive(true);
-        leftBtn->setActive(true);
-        leftBtn2->setActive(false);
+        showSecondPage();
     } else if (word == "right2") {
-        firstHalf->setActive(false);
-        secondHalf->setActive(false);
-        thirdHalf->setActive(true);
-        rightBtn->setActive(false);
-        rightBtn2->setActive(false);
-        leftBtn->setActive(false);
-        leftBtn2->setActive(true);
+        showThirdPage();
     } else if (const int n = levelWordNumber(word); n != 0) {
         levelNo = n;
         startSequence(load_Loading());

@@ -75,6 +75,10 @@ private:
 
     rs::Sequence load_Loading();
     rs::Sequence loadUpgrade();
+    // The page words' effects: the first, second or third page with its page buttons.
+    void showFirstPage();
+    void showSecondPage();
+    void showThirdPage();
     rs::Sequence Not_EnoughCash();
 };
 

@@ -171,6 +171,9 @@ void GameManager::update() {
     } else {
         m_timerLabel->text = "0 0 : 0 0";
         m_startTimer = false;
+        // The countdown never ends the level; a still "0 0 : 0 0" alone looked like a stuck
+        // clock, so the player is told that time is up and that play goes on.
+        if (rs::GameObject* notice = TimeUp_Notice.tryGet()) notice->setActive(true);
     }
 }
 
@@ -256,6 +259,7 @@ void GameManager::describe(rs::TypeBuilder<GameManager>& t) {
     t.field("train1LiveCam", &GameManager::train1LiveCam);
     t.field("slider", &GameManager::slider);
     t.field("m_timerLabel", &GameManager::m_timerLabel);
+    t.field("TimeUp_Notice", &GameManager::TimeUp_Notice);
     t.privateField("m_startingMinutes", &GameManager::m_startingMinutes);
     t.privateField("m_seconds", &GameManager::m_seconds);
     t.privateField("m_leftTime", &GameManager::m_leftTime);

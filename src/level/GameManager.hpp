@@ -73,6 +73,9 @@ public:
     rs::Ref<rs::GameObject> slider;
     /// The countdown display.
     rs::Ref<rs::Text> m_timerLabel;
+    /// Shown when the countdown runs out, to tell the player that time is up while the level
+    /// goes on (optional: without it the label alone says so).
+    rs::Ref<rs::GameObject> TimeUp_Notice;
 
     /// True while the countdown runs.
     bool m_startTimer = false;

@@ -1,7 +1,7 @@
 // The instruction text panel.
 #include "level/WriteText.hpp"
 
-#include "frontend/Menu.hpp"
+#include "frontend/MainMenu.hpp"
 #include "level/GameManager.hpp"
 #include "level/LevelSeletion.hpp"
 
@@ -46,8 +46,11 @@ void WriteText::selectStringMethod() {
         stringIndex = 2;
     else if (level == 4)
         stringIndex = 3;
-    else if (Menu::levelnum >= 5 && Menu::levelnum <= 12)
-        stringIndex = Menu::levelnum - 1;
+    // The panel types in the extended menu's levels, where the level controller's index is
+    // past 4. There the main menu's last level number used to choose the text, which had
+    // nothing to do with the level being played; the extended menu's level number does.
+    else if (MainMenu::levelNo >= 1 && MainMenu::levelNo <= 12)
+        stringIndex = MainMenu::levelNo - 1;
 }
 
 void WriteText::Starting() {

@@ -1,8 +1,8 @@
-// A slider-tipped dump truck with checkpoint markers and a win-panel finish.
+// A slider-tipped dump truck with checkpoint markers and a finish that completes the level.
 #include "machines/Dumper_Slider.hpp"
 
 #include "engine/ui.hpp"
-#include "level/GameManager.hpp"
+#include "level/GamePlay.hpp"
 #include "level/MyPathManager.hpp"
 
 namespace railsite {
@@ -18,8 +18,10 @@ void Dumper_Slider::onTriggerEnter(rs::Collider& other) {
         place.setActive(false);
         MyPathManager::_instance->GoToNextCheckPoint();
     } else if (place.compareTag("Finish")) {
-        // Only the panel: time runs on and nothing is stored.
-        GameManager::instance->Win_Panel->setActive(true);
+        // This truck runs in the extended menu's levels, which end on the panel controller's
+        // panels: showing the level controller's win panel instead left time running behind
+        // it, offered that flow's NEXT, and unlocked nothing.
+        GamePlay::Instance->LevelComplete();
     }
 }
 

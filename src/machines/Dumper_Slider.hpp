@@ -1,4 +1,4 @@
-// A slider-tipped dump truck that follows the checkpoint markers and shows the win panel at
+// A slider-tipped dump truck that follows the checkpoint markers and completes the level at
 // its finish.
 #pragma once
 

@@ -97,7 +97,9 @@ const std::string kMain = R"({
       { "name": "Speed", "components": [ { "type": "Slider", "maxValue": 2,
           "onValueChanged": [ { "target": "Probe", "component": "ScenarioProbe", "method": "Scale" } ] } ] } ] },
     { "name": "Box", "position": [1, 2, 3], "rotation": [0, 90, 0], "components": [ { "type": "MeshRenderer", "material": "red" } ] },
-    { "name": "Sound", "components": [ { "type": "AudioSource", "clip": "horn" } ] }
+    { "name": "Sound", "components": [ { "type": "AudioSource", "clip": "horn" } ] },
+    { "name": "Train", "components": [ { "type": "PathFollower", "enabled": false, "speed": 2, "points": [[0, 0, 0], [50, 0, 0]] },
+        { "type": "Animator", "parameters": ["Walk"] } ] }
   ] })";
 
 const char* kOther = R"({ "objects": [ { "name": "Thing" } ] })";
@@ -303,6 +305,96 @@ TEST_F(ScenarioRunner, AFailedExpectationEndsTheFileNamingLineAndWhatWasSeen) {
     }
 }
 
+TEST_F(ScenarioRunner, AuthoringAidsSeeWhatTheyNameAndTheStartStateIsThereBeforeCreation) {
+    const SimResult r = sim(R"(
+        # Start state: given before the load, in place before the probe's set-up runs.
+        set Probe ScenarioProbe.label "early"
+        hide Panel/Label
+        disable Box MeshRenderer
+        load Main
+        expect console "probe early started"
+        expect own hidden Panel/Label
+        expect enabled Box MeshRenderer false
+        show Panel/Label
+        hide Panel
+        expect own shown Panel/Label
+        expect hidden Panel/Label
+        expect follower Train off
+        enable Train PathFollower
+        expect follower Train on
+        expect follower Train unpaused
+        call Train PathFollower.pause 1
+        expect follower Train paused
+        expect follower Train speed 2
+        call Train PathFollower.setSpeed 3.5
+        expect follower Train speed 3.5
+        expect animator Train Walk false
+        volume 0.5
+        expect volume 0.5
+        controlstyle 1
+        expect controlstyle 1
+        expect sound horn 1
+        expect sound Sound
+        expect no sound beep
+        call Probe ScenarioProbe.Open "https://example.com/a"
+        call Probe ScenarioProbe.Open "https://example.com/a"
+        expect url "https://example.com/a" 2
+        expect no quit
+        call Probe ScenarioProbe.Quit
+        call Probe ScenarioProbe.Quit
+        expect quit 2
+        call Probe ScenarioProbe.Emit A
+        call Probe ScenarioProbe.Emit B
+        call Probe ScenarioProbe.Emit C
+        expect events in order A C
+        call Probe ScenarioProbe.Banner
+        call Probe ScenarioProbe.Banner
+        expect ads in order "show top-left banner" "show top-left banner"
+        # Timed checks: each on the first frame at or after its time.
+        call Probe ScenarioProbe.Later
+        at 0.5 expect no console later
+        at 1 expect console later
+        at 1 expect field Probe ScenarioProbe.ticks 50
+        run 2)");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("[   1.000] > at 1 expect console later\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ScenarioRunner, TimedAndOrderedExpectationsSayWhatTheyMissed) {
+    const Failing cases[] = {
+        {"load Main\nrun 0.1\nat 0.5 expect console never\nrun 1\n",
+         R"(expected the console line "never" since the mark at 0.5 s — saw only "probe main started")"},
+        {"load Main\nrun 0.1\nat 5 expect console never\nrun 1\n", "expected game time to reach 5 s — saw the file end at 1.1 s"},
+        {"load Main\n\nat 5 expect console never\nrestart\n", "expected game time to reach 5 s — saw this run end at 0 s"},
+        {"load Main\ncall Probe ScenarioProbe.Emit B\nexpect events in order A B\n",
+         R"(expected the events "A" "B" in this order since the mark — saw no "A" among "B")"},
+        {"load Main\ncall Probe ScenarioProbe.Emit A\nexpect events in order A B\n",
+         R"(expected the events "A" "B" in this order since the mark — saw them up to "A", then no "B" among "A")"},
+        {"load Main\nrun 1\nexpect sound horn 2\n", R"(expected the sound "horn" played 2 times since the mark — saw it 1 time)"},
+        {"load Main\ncall Probe ScenarioProbe.Quit\nexpect no quit\n", "expected no request to quit in this run — saw one"},
+        {"load Main\nhide Panel\nexpect own hidden Panel/Label\n", "expected Panel/Label's own flag hidden — saw shown"},
+        {"load Main\n\nexpect follower Train speed 3\n", "expected the path follower on Train speed 3 — saw 2"},
+        {"load Main\n\nexpect animator Train Walk true\n", R"(expected the animator boolean "Walk" on Train true — saw false)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const SimResult r = sim(c.text);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("FAIL " + file() + ":3: " + c.fail + "\n"), std::string::npos) << r.out;
+    }
+    // A start state that names nothing fails at the load, naming its own line.
+    const SimResult r = sim("show Nothing\nload Main\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find(file() + ":1: show Nothing: (start state of scene Main) no object at Nothing"), std::string::npos)
+        << r.out;
+    // A time that has passed cannot be waited for.
+    const SimResult late = sim("load Main\nrun 1\nat 0.5 expect shown Panel\n");
+    EXPECT_EQ(late.status, 2);
+    EXPECT_NE(late.out.find(file() + ":3: at 0.5 expect shown Panel: game time 0.5 s has passed already (it is 1 s)"),
+              std::string::npos)
+        << late.out;
+}
+
 struct Malformed {
     const char* line;
     const char* message;
@@ -336,6 +428,19 @@ TEST_F(ScenarioRunner, MalformedLinesAreAllReportedAndNothingRuns) {
         {"expect store Level_No maybe", "expect store takes a whole number or absent, saw 'maybe'"},
         {"key front down", "usage: key back down, or key back up"},
         {"place Box near Probe", "usage: place PATH at X Y Z, or place PATH on OTHER"},
+        {"load \"\"", "SCENE must name a scene or give a build index; saw \"\""},
+        {"restart-after-kill \"\"", "SCENE must name a scene or give a build index; saw \"\""},
+        {"kill \"\"", "SCENE must name a scene or give a build index; saw \"\""},
+        {"restart \"\"", "SCENE must name a scene or give a build index; saw \"\""},
+        {"at soon expect shown Panel", "T must be a number, saw 'soon'"},
+        {"at 3 press Canvas/Ok", "usage: at T expect ..."},
+        {"expect events in order", "usage: expect events in order \"A\" \"B\" ..."},
+        {"expect follower Train moving", "usage: expect follower PATH on|off|paused|unpaused, or expect follower PATH speed X [within TOL]"},
+        {"expect animator Train Walk maybe", "expected true or false, saw 'maybe'"},
+        {"volume 2", "the volume is from 0 to 1, saw '2'"},
+        {"controlstyle 3", "the control style is 0 (touch buttons), 1 (tilt) or 2 (steering wheel), saw '3'"},
+        {"expect own visible Panel", "usage: expect own shown PATH, or expect own hidden PATH"},
+        {"expect quit twice", "COUNT must be a whole number, 0 or more; saw 'twice'"},
     };
     std::string text = "load Main\n";
     for (const auto& c : cases) text += std::string(c.line) + "\n";
@@ -360,6 +465,11 @@ TEST_F(ScenarioRunner, AStepThatCannotBeCarriedOutEndsTheFileAsMalformed) {
         {"set Probe ScenarioProbe.target \"Nowhere\"",
          R"(ScenarioProbe.target (object path) refers to "Nowhere", which is not in the scene)"},
         {"set Probe ScenarioProbe.count \"x\"", "ScenarioProbe.count (whole number) must be a whole number"},
+        // Refused like `store set`, never wrapped round to 0.
+        {"set Probe ScenarioProbe.count 4294967296",
+         "ScenarioProbe.count (whole number) must be a whole number from -2147483648 to 2147483647"},
+        {"set class ScenarioProbe.runs -9999999999", "must be a whole number from -2147483648 to 2147483647"},
+        {"set Probe ScenarioProbe.speed 1e40", "ScenarioProbe.speed (number) must be a number within the range"},
         {"call Box ScenarioProbe.Banner", "call Box ScenarioProbe.Banner: the object Box carries no ScenarioProbe"},
     };
     for (const auto& c : cases) {

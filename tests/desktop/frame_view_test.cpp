@@ -193,21 +193,21 @@ TEST(FrameView, FullWindowPanelsDrawnFirstFoldIntoTheView) {
         { "name": "Over", "components": [ { "type": "Image", "size": [1280, 720], "order": 3 } ] })");
     FrameView v;
     v.gather(app->scene(), nullptr, 1);
-    v.foldBackdrops(railsite::desktop::ScreenLayout{1280, 720});
+    v.foldBackdrops(railsite::ScreenLayout{1280, 720});
     EXPECT_EQ(v.backdrops, 2u) << "the panel above a smaller widget is drawn as usual";
     EXPECT_FLOAT_EQ(v.tint.r, 0.5f);
     EXPECT_FLOAT_EQ(v.tint.g, 0);
     EXPECT_FLOAT_EQ(v.tint.a, 0.25f) << "a quarter of the scene shows through both";
 
     // In a wider window the reference-sized panel leaves the sides uncovered.
-    v.foldBackdrops(railsite::desktop::ScreenLayout{2560, 720});
+    v.foldBackdrops(railsite::ScreenLayout{2560, 720});
     EXPECT_EQ(v.backdrops, 0u);
     EXPECT_EQ(v.tint, glm::vec4(0, 0, 0, 1));
 
     // Only what is drawn first folds: a widget under the panels keeps them as they are.
     app->scene().findPath("Small")->getComponent<rs::Image>()->order = -1;
     v.gather(app->scene(), nullptr, 1);
-    v.foldBackdrops(railsite::desktop::ScreenLayout{1280, 720});
+    v.foldBackdrops(railsite::ScreenLayout{1280, 720});
     EXPECT_EQ(v.backdrops, 0u);
 }
 
@@ -224,6 +224,11 @@ TEST(FrameView, ParticlesAreSeeThroughPlanesFacingTheEye) {
     ASSERT_EQ(planes.size(), 3u);
     const MeshInstance& m = planes[0];
     EXPECT_NEAR(m.color.a, 0.8f, 1e-4);
+    // Unshaded: the colour is raised by what the shader's light will take off again.
+    const glm::vec3 sun = glm::normalize(v.sun.direction);
+    const glm::vec3 toEye = glm::normalize(glm::vec3(-2, 0, -10));
+    const float light = v.sun.ambient + (1 - v.sun.ambient) * std::max(glm::dot(toEye, -sun), 0.0f);
+    EXPECT_NEAR(m.color.r * light, 1.0f, 1e-4);
     EXPECT_NEAR(m.model[3].x, 2, 1e-4);
     // Its normal (the plane's Y) points back at the eye, its X to the screen's right.
     const glm::vec3 normal = glm::normalize(glm::vec3(m.model[1]));

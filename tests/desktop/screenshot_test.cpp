@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -139,6 +140,18 @@ TEST(Screenshot, TheShippedMenuAndALevelShowTheirScenes) {
     }
 }
 
+TEST(Screenshot, TheGameplaySceneOnAFreshSaveFolderOpensTheFirstLevelWithoutFaults) {
+    rstest::TempDir dir;
+    const auto save = dir.path() / "fresh";
+    const Outcome run = runRailsite({"--content", kShipped, "--save-dir", save.string(), "--scene", "GamePlay",
+                                     "--screenshot", (dir.path() / "x.png").string(), "--after", "0.5"},
+                                    dir);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("content fault"), std::string::npos) << run.errors;
+    rs::ProgressStore store(save / "progress.db");
+    EXPECT_EQ(store.getInt(railsite::keys::kLevelNo, 0), 1);
+}
+
 TEST(Screenshot, WidgetsAreDrawnWhereTheLayoutPutsThem) {
     rstest::TempDir dir;
     const Png png = shoot(dir, {"--content", kFixture, "--level", "7", "--after", "1.5"});
@@ -159,9 +172,30 @@ TEST(Screenshot, WidgetsAreDrawnWhereTheLayoutPutsThem) {
     EXPECT_EQ(store.getInt(railsite::keys::kLevelNo, 0), 7);
 }
 
+TEST(Screenshot, LevelOpensTheLevelAndTheDebugConsoleReachesStderrOnlyWhenAsked) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        rstest::TempDir dir;
+        const auto file = dir.path() / "shot.png";
+        std::vector<std::string> args{"--content",  kShipped, "--level", "4", "--after", "0.5", "--save-dir",
+                                      (dir.path() / "save").string(), "--screenshot", file.string()};
+        if (verbose) args.push_back("--verbose");
+        const Outcome run = runRailsite(args, dir);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        if (!verbose) {
+            EXPECT_EQ(run.errors, "");
+            continue;
+        }
+        // The gameplay scene's panel controller writes its line on every frame: the level is
+        // open at once, and the line is written once with the count of its repeats.
+        EXPECT_EQ(run.errors.rfind("Time: 1\n  (the line above came ", 0), 0u) << run.errors;
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+    }
+}
+
 TEST(Screenshot, TheWorldIsSeenThroughTheHighestCameraWithPlusXOnTheRight) {
     rstest::TempDir dir;
-    const Png png = shoot(dir, {"--content", kFixture, "--scene", "Yard", "--after", "0.5"});
+    const Png png = shoot(dir, {"--content", kFixture, "--scene", "Yard", "--after", "0.5", "--graphics", "low"});
     ASSERT_FALSE(png.rgb.empty());
     const int half = png.width / 2;
     EXPECT_GT(png.count(0, half, red), 2000) << "the red box stands at -X: on the left";
@@ -193,7 +227,9 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         {{"--scene", "Nowhere"}, {"'Nowhere'", "Menu, Yard"}},
         {{"--level", "0"}, {"'--level'"}},
         {{"--level", "-3"}, {"'--level'"}},
-        {{"--scenario", "x.scn"}, {"'--scenario'", "railsite sim"}},
+        {{"--level", "12"}, {"'--level'", "1 to 11"}},
+        {{"--scenario", "x.scn", "--scene", "Yard"}, {"'--scene'", "'--scenario'"}},
+        {{"--record", "x.scn"}, {"'--record'", "'--screenshot'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -207,4 +243,90 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         for (const auto& word : c.says) EXPECT_NE(run.errors.find(word), std::string::npos) << run.errors;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
     }
+}
+
+TEST(Screenshot, AScenarioPlaysInTheWindowAndThePictureShowsItsEnd) {
+    rstest::TempDir dir;
+    // The scenario changes what is seen: the red box goes, the hidden green one shows.
+    const auto file = dir.write("end.scn", "load Yard\nrun 0.2\nhide RedBox\nshow Hidden\nexpect hidden RedBox\n");
+    const Png png = shoot(dir, {"--content", kFixture, "--scenario", file.string()});
+    ASSERT_FALSE(png.rgb.empty());
+    EXPECT_LT(png.count(0, png.width, red), 50) << "the red box was hidden by the scenario";
+    EXPECT_GT(png.count(0, png.width, [](glm::ivec3 c) { return c.g > 80 && c.r < 20 && c.b < 20; }), 2000)
+        << "the box the scenario showed is drawn";
+
+    // A failing scenario still leaves its picture, and the exit status says it failed.
+    const auto failing = dir.write("fail.scn", "load Yard\nexpect hidden BlueBall\n");
+    const auto shot = dir.path() / "fail.png";
+    const Outcome run = runRailsite({"--content", kFixture, "--save-dir", (dir.path() / "save").string(), "--scenario",
+                                     failing.string(), "--screenshot", shot.string()},
+                                    dir);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+namespace {
+
+double luminance(glm::ivec3 c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+
+// Mean and spread of the luminance over a rectangle of the picture.
+std::pair<double, double> luminanceStats(const Png& png, int x0, int y0, int x1, int y1) {
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double l = luminance(png.at(x, y));
+            sum += l;
+            squares += l * l;
+            ++n;
+        }
+    const double mean = sum / n;
+    return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
+}
+
+}  // namespace
+
+// The look fixture: the tower's shadow falls across the ground to its left, the gravel strip
+// (front left) is patterned and the plain one beside it is not, and the far red wall stands in
+// the haze while its near twin keeps its colour.
+TEST(Screenshot, TheHighLookShowsShadowsFogAndSurfaces) {
+    rstest::TempDir dir;
+    const Png high = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"}, "high.png");
+    const Png low = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "low"}, "low.png");
+    ASSERT_FALSE(high.rgb.empty());
+    ASSERT_FALSE(low.rgb.empty());
+
+    const double inShadow = luminanceStats(high, 540, 398, 560, 404).first;
+    const double open = luminanceStats(high, 540, 450, 560, 470).first;
+    EXPECT_LT(inShadow, 0.8 * open) << "the tower's shadow on the ground";
+    EXPECT_GT(luminanceStats(low, 540, 398, 560, 404).first, 0.95 * luminanceStats(low, 540, 450, 560, 470).first)
+        << "the low look draws no shadows (so the check above sees one)";
+
+    EXPECT_GT(luminanceStats(high, 400, 620, 540, 700).second, 4) << "the gravel strip is patterned";
+    EXPECT_LT(luminanceStats(high, 740, 620, 880, 700).second, 2) << "the plain strip is not";
+    EXPECT_LT(luminanceStats(low, 400, 620, 540, 700).second, 2) << "the low look draws plain colours";
+
+    const glm::ivec3 near = high.at(300, 450), far = high.at(450, 110);
+    EXPECT_GT(near.r - near.g, 60) << "the near wall keeps its red";
+    EXPECT_LT(far.r - far.g, (near.r - near.g) / 3) << "the far wall fades into the haze";
+    EXPECT_GT(far.b, near.b + 60);
+}
+
+// The same fixture against a picture kept with the tests, within a tolerance for rounding in
+// the driver: a look that changes (a pattern, the shadow, the fog, the sky gone) fails here.
+TEST(Screenshot, TheHighLookMatchesItsReferencePicture) {
+    rstest::TempDir dir;
+    const Png shot = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"});
+    const Png reference(RAILSITE_DESKTOP_TEST_DATA "/reference/look-high.png");
+    ASSERT_FALSE(shot.rgb.empty());
+    ASSERT_EQ(reference.rgb.size(), shot.rgb.size());
+    double total = 0;
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < shot.rgb.size(); ++i) {
+        const int d = std::abs(static_cast<int>(shot.rgb[i]) - static_cast<int>(reference.rgb[i]));
+        total += d;
+        far += d > 40 ? 1 : 0;
+    }
+    EXPECT_LT(total / static_cast<double>(shot.rgb.size()), 3.0) << "mean difference per channel";
+    EXPECT_LT(static_cast<double>(far) / static_cast<double>(shot.rgb.size()), 0.01) << "share of channels far off";
 }

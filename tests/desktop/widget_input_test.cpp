@@ -1,6 +1,6 @@
 // Widgets on the window: where they are, which one a pointer reaches, what a press, a hold,
 // a slide and a stick do, and how loading bars fill.
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include "support/test_app.hpp"
 
 using railsite::desktop::FrameView;
-using railsite::desktop::LoadingBars;
-using railsite::desktop::Rect;
-using railsite::desktop::ScreenLayout;
-using railsite::desktop::WidgetInput;
+using railsite::LoadingBars;
+using railsite::Rect;
+using railsite::ScreenLayout;
+using railsite::WidgetInput;
 
 namespace {
 
@@ -37,10 +37,18 @@ const char* kMenu = R"(
   { "name": "Lamp", "active": false }
 )";
 
+// Built out of line: g++ 12 warns, wrongly, about the same text joined with `+` inline below.
+[[gnu::noinline]] std::string menuScene() {
+    std::string text = R"({ "objects": [ )";
+    text += kMenu;
+    text += " ] }";
+    return text;
+}
+
 struct Menu {
     std::unique_ptr<rstest::TestApp> app = rstest::TestApp::fromContent({
         {"scenes.json", R"({ "scenes": [ { "name": "Menu", "file": "m.json" } ] })"},
-        {"m.json", std::string(R"({ "objects": [ )") + kMenu + " ] }"},
+        {"m.json", menuScene()},
     });
     FrameView view;
     ScreenLayout screen{1280, 720};
@@ -87,6 +95,18 @@ TEST(ScreenLayout, WidgetsKeepTheirAnchorAndScaleWithTheWindow) {
         EXPECT_FLOAT_EQ(r.min.y, c.expected.min.y);
         EXPECT_FLOAT_EQ(r.max.x, c.expected.max.x);
         EXPECT_FLOAT_EQ(r.max.y, c.expected.max.y);
+    }
+}
+
+TEST(ScreenLayout, AFullScreenWidgetCoversEveryWindowShape) {
+    rs::Widget w;
+    w.anchor = {1, 1};
+    w.size = {10, 10};
+    w.fillScreen = true;
+    for (const glm::vec2 window : {glm::vec2(1280, 720), glm::vec2(2560, 720), glm::vec2(720, 1440)}) {
+        const Rect r = ScreenLayout{window.x, window.y}.rectOf(w);
+        EXPECT_EQ(r.min, glm::vec2(0));
+        EXPECT_EQ(r.max, window);
     }
 }
 

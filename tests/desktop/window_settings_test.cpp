@@ -18,7 +18,7 @@ TEST(WindowSettings, MissingFileGivesTheDefaultsQuietly) {
 
 TEST(WindowSettings, SavedWindowComesBack) {
     rstest::TempDir dir;
-    const WindowSettings saved{1600, 900, true};
+    const WindowSettings saved{1600, 900, true, "low"};
     ASSERT_EQ(saveWindowSettings(dir.path() / "sub" / "window.json", saved), "");
     std::string problem;
     EXPECT_EQ(loadWindowSettings(dir.path() / "sub" / "window.json", problem), saved);
@@ -30,7 +30,7 @@ TEST(WindowSettings, MissingKeysKeepTheirDefaults) {
     rstest::TempDir dir;
     std::string problem;
     const auto s = loadWindowSettings(dir.write("window.json", R"({"width": 800, "extra": "ignored"})"), problem);
-    EXPECT_EQ(s, (WindowSettings{800, 720, false}));
+    EXPECT_EQ(s, (WindowSettings{800, 720, false, ""}));
     EXPECT_EQ(problem, "");
 }
 
@@ -47,6 +47,8 @@ TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
         {R"({"height": 10})", "'height'"},
         {R"({"height": 99999999999})", "'height'"},
         {R"({"fullscreen": "yes"})", "'fullscreen'"},
+        {R"({"graphics": "ultra"})", "'graphics'"},
+        {R"({"graphics": 1})", "'graphics'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,7 +59,26 @@ TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
         EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
         EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
         EXPECT_EQ(problem.find('\n'), std::string::npos) << "one line";
+        // The damaged file is kept aside, so that saving the window later loses nothing of it.
+        EXPECT_FALSE(std::filesystem::exists(file));
+        std::vector<std::filesystem::path> kept;
+        for (auto& e : std::filesystem::directory_iterator(dir.path())) kept.push_back(e.path());
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].filename().string().rfind("window.json.damaged-", 0), 0u) << kept[0];
+        EXPECT_NE(problem.find(kept[0].string()), std::string::npos) << problem;
     }
+}
+
+TEST(WindowSettings, AFileThatCannotBeReadGivesTheDefaultsAndIsNotReplaced) {
+    rstest::TempDir dir;
+    const auto file = dir.path() / "window.json";
+    std::filesystem::create_directories(file / "inside");  // a folder where the file should be
+    std::string problem;
+    bool mayReplace = true;
+    EXPECT_EQ(loadWindowSettings(file, problem, &mayReplace), WindowSettings{});
+    EXPECT_NE(problem.find(file.string() + ": cannot be read"), std::string::npos) << problem;
+    EXPECT_FALSE(mayReplace);
+    EXPECT_TRUE(std::filesystem::exists(file / "inside"));
 }
 
 TEST(WindowSettings, UnwritableFolderIsReportedNotIgnored) {

@@ -78,4 +78,31 @@ TEST_F(Animators, APoseTurnsTowardsItsRotationWhileItsParameterIsTrueAndBackAfte
     EXPECT_NEAR(animator->gameObject().localEulerAngles().z, 0, 1e-3);
 }
 
+// Several poses on one object: the first whose parameter is true is held (they do not pull
+// against each other), and with none true the object goes back to rest.
+TEST_F(Animators, TheFirstTruePoseIsHeld) {
+    animator->poses.push_back({"Sit", {40, 0, 0}, 400});
+    animator->poses.push_back({"Tool", {20, 0, 0}, 400});
+    app.frames(1);
+    animator->setBool("Tool", true);
+    app.run(0.5);
+    EXPECT_NEAR(animator->gameObject().localEulerAngles().x, 20, 1e-3);
+    animator->setBool("Sit", true);
+    app.run(0.5);
+    EXPECT_NEAR(animator->gameObject().localEulerAngles().x, 40, 1e-3);
+    animator->setBool("Sit", false);
+    animator->setBool("Tool", false);
+    app.run(0.5);
+    EXPECT_NEAR(animator->gameObject().localEulerAngles().x, 0, 1e-3);
+}
+
+// Scenarios read the parameters as one text, by name.
+TEST_F(Animators, ItsParametersReadAsOneText) {
+    animator->setBool("Sit", true);
+    const rs::FieldInfo* values = animator->type().field("values");
+    ASSERT_NE(values, nullptr);
+    EXPECT_FALSE(values->contentSettable);
+    EXPECT_EQ(values->text(*animator), "Sit=true dumperup=false");
+}
+
 }  // namespace

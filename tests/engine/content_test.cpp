@@ -137,7 +137,26 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"type": "CtProbe", "onDone": [{"target": "Site/Crane", "component": "CtProbe", "method": "Nope"}]})",
             "CtProbe", "onDone", "not a public method"},
         IssueCase{"SwitchThatIsNotAFlag", R"({"type": "CtProbe", "enabled": "yes"})", "CtProbe", "enabled",
-                  "must be true or false"}),
+                  "must be true or false"},
+        // Out of range values used to wrap or turn into infinity without a word.
+        IssueCase{"WholeNumberBeyondInt", R"({"type": "CtProbe", "count": 4294967297})", "CtProbe", "count",
+                  "must be a whole number from"},
+        IssueCase{"NegativeWholeNumberBeyondInt", R"({"type": "CtProbe", "count": -2147483649})", "CtProbe", "count",
+                  "must be a whole number from"},
+        IssueCase{"WholeNumberWrittenAsAHugeFraction", R"({"type": "CtProbe", "count": 1e20})", "CtProbe", "count",
+                  "must be a whole number from"},
+        IssueCase{"NumberBeyondFloat", R"({"type": "CtProbe", "speed": 1e39})", "CtProbe", "speed",
+                  "within the range of a float"},
+        IssueCase{"BindingArgumentBeyondInt",
+                  R"({"type": "CtProbe", "onDone": [{"target": "Site/Crane", "component": "CtProbe", "method": "Done",
+                      "arg": 9999999999}]})",
+                  "CtProbe", "onDone", "within the int range"},
+        IssueCase{"UnknownMeshOnARenderer", R"({"type": "MeshRenderer", "mesh": "teapot"})", "MeshRenderer", "mesh",
+                  "names the unknown mesh \"teapot\""},
+        IssueCase{"ColourChannelAboveOne", R"({"type": "Camera", "background": [0.5, 2, 0.5]})", "Camera",
+                  "background", "colour channels must lie from 0 to 1"},
+        IssueCase{"ColourChannelBelowZero", R"({"type": "Camera", "background": [0.5, 0.5, 0.5, -0.1]})", "Camera",
+                  "background", "colour channels must lie from 0 to 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentLoader, SetsEveryKindOfFieldFromAGoodFile) {
@@ -210,6 +229,36 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"scenes/s.json", R"({"materials": {"gold": ["r", "g", "b"]}, "objects": []})"}},
                   false,
                   "material \"gold\" must be a colour"},
+        ShapeCase{"MaterialChannelAboveOne",
+                  {{"scenes/s.json", R"({"materials": {"hot": [1.5, 0, 0]}, "objects": []})"}},
+                  false,
+                  "material \"hot\": colour channels must lie from 0 to 1"},
+        ShapeCase{"PositionBeyondFloat",
+                  {{"scenes/s.json", R"({"objects": [{"name": "A", "position": [0, 1e300, 0]}]})"}},
+                  false,
+                  "within the range of a float"},
+        ShapeCase{"ScaleBeyondFloat",
+                  {{"scenes/s.json", R"({"objects": [{"name": "A", "scale": [-4e38, 1, 1]}]})"}},
+                  false,
+                  "within the range of a float"},
+        ShapeCase{"DuplicateKeyInAnObject",
+                  {{"scenes/s.json", "{\"objects\": [\n  {\"name\": \"A\", \"active\": true, \"active\": false}]}"}},
+                  false,
+                  "scenes/s.json:2:33: the key \"active\" appears twice in one object"},
+        ShapeCase{"DuplicateKeySpeltWithAnEscape",
+                  {{"scenes/s.json", R"({"objects": [], "comment": 1, "comm\u0065nt": 2})"}},
+                  false,
+                  "the key \"comment\" appears twice"},
+        ShapeCase{"DuplicateKeyInAnIncludedFile",
+                  {{"scenes/s.json", R"({"objects": [{"include": "a.json"}]})"},
+                   {"a.json", R"({"objects": [{"name": "A", "tag": "x", "tag": "y"}]})"}},
+                  false,
+                  "a.json:1:40: the key \"tag\" appears twice"},
+        ShapeCase{"ValueNestedTooDeep",
+                  {{"scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "CtProbe", "items": )" +
+                                         std::string(100000, '[') + std::string(100000, ']') + "}]}]}"}},
+                  true,
+                  ": nested more than 64 levels deep"},
         ShapeCase{"ShortPosition",
                   {{"scenes/s.json", R"({"objects": [{"name": "A", "position": [1, 2]}]})"}},
                   false,
@@ -240,8 +289,46 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"scenes/s.json", R"({"objects": [{"prefab": "p", "set": {".": {"CtOther": 3}}}]})"},
                    {"prefabs/p.json", R"({"name": "P", "components": [{"type": "CtOther"}]})"}},
                   false,
-                  "\"set\" must give this component's fields as an object"}),
+                  "\"set\" must give this component's fields as an object"},
+        ShapeCase{"SetOfAGameObjectOtherThanActive",
+                  {{"scenes/s.json", R"({"objects": [{"prefab": "p", "set": {".": {"GameObject": {"name": "Q"}}}}]})"},
+                   {"prefabs/p.json", R"({"name": "P"})"}},
+                  false,
+                  "takes only {\"active\": true or false}"},
+        ShapeCase{"AttachToAPathTheInstanceLacks",
+                  {{"scenes/s.json", R"({"objects": [{"prefab": "p", "attach": {"Nope": [{"name": "X"}]}}]})"},
+                   {"prefabs/p.json", R"({"name": "P"})"}},
+                  false,
+                  "\"attach\" names \"Nope\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A scene file of objects nested `levels` deep; `innermost` goes into the deepest children list.
+std::string nestedObjects(int levels, const std::string& innermost = "") {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += R"({"name": "N", "children": [)";
+        close += "]}";
+    }
+    return R"({"objects": [)" + open + innermost + close + "]}";
+}
+
+TEST(ContentLoader, ObjectsNestedBeyondTheLimitAreOneErrorNotACrash) {
+    // Each object level is two levels of JSON, so split the chain over included files.
+    Files files{{"scenes/s.json", R"({"objects": [{"name": "Top", "children": [{"include": "p0.json"}]}]})"}};
+    const int perFile = rs::kMaxJsonDepth / 2 - 2;
+    const int parts = 3000 / perFile + 1;
+    for (int f = 0; f < parts; ++f)
+        files.push_back({"p" + std::to_string(f) + ".json",
+                         nestedObjects(perFile, f + 1 < parts ? R"({"include": "p)" + std::to_string(f + 1) + R"(.json"})"
+                                                              : "")});
+    Content content(files);
+    const std::string err = content.error();
+    EXPECT_NE(err.find("lies more than 32 levels deep"), std::string::npos) << err;
+
+    // Right at the limit the scene loads.
+    Content fits(Files{{"scenes/s.json", nestedObjects(rs::kMaxObjectDepth - 1)}});
+    EXPECT_EQ(fits.error(), "");
+}
 
 TEST(ContentLoader, IncludesSpliceObjectsAndMaterialsInPlace) {
     Content content(Files{{"scenes/s.json", R"({"objects": [
@@ -302,6 +389,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      "must lie inside the content folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ContentLoader, IncludeThroughASymbolicLinkLeavingTheFolderIsRefused) {
+    Content content(Files{{"scenes/s.json", R"({"objects": [{"include": "parts/linked/secret.json"}]})"},
+                          {"inside.json", R"({"objects": [{"name": "Fine"}]})"}});
+    content.dir.write("outside/secret.json", R"({"objects": [{"name": "Leaked"}]})");
+    std::filesystem::create_directories(content.dir.path() / "content/parts");
+    std::filesystem::create_directory_symlink(content.dir.path() / "outside", content.dir.path() / "content/parts/linked");
+    EXPECT_NE(content.error().find("\"parts/linked/secret.json\" must lie inside the content folder"), std::string::npos)
+        << content.error();
+
+    // A link that stays inside the folder is followed as before.
+    std::filesystem::create_symlink(content.dir.path() / "content/inside.json", content.dir.path() / "content/alias.json");
+    content.dir.write("content/scenes/s.json", R"({"objects": [{"include": "alias.json"}]})");
+    auto scene = content.build();
+    EXPECT_NE(scene->findPath("Fine"), nullptr);
+}
+
 TEST(Prefabs, ResolveTheirOwnPathsPerInstanceAndTakeOverrides) {
     Content content(Files{{"prefabs/crane.json", R"({"name": "Crane",
             "children": [{"name": "Boom", "children": [{"name": "Hook"}], "components": [{"type": "CtOther"}]}],
@@ -310,8 +413,10 @@ TEST(Prefabs, ResolveTheirOwnPathsPerInstanceAndTakeOverrides) {
                           {"scenes/s.json", R"({"objects": [
             {"prefab": "crane", "name": "CraneA", "position": [1, 2, 3]},
             {"prefab": "crane", "name": "CraneB", "active": false, "tag": "Crane",
-             "set": {".": {"CtProbe": {"count": 5, "target": "CraneA/Boom"}}, "Boom": {"CtOther": {"level": 3}}},
-             "children": [{"name": "Extra"}]}]})"}});
+             "set": {".": {"CtProbe": {"count": 5, "target": "CraneA/Boom"}}, "Boom": {"CtOther": {"level": 3}},
+                     "Boom/Hook": {"GameObject": {"active": false}}},
+             "children": [{"name": "Extra"}],
+             "attach": {"Boom/Hook": [{"name": "Grab", "components": [{"type": "CtProbe", "target": "CraneA/Boom"}]}]}}]})"}});
     auto scene = content.build();
     EXPECT_TRUE(content.issues.empty()) << content.issues[0].text();
 
@@ -333,6 +438,14 @@ TEST(Prefabs, ResolveTheirOwnPathsPerInstanceAndTakeOverrides) {
     EXPECT_FALSE(b->activeSelf());
     EXPECT_EQ(b->tag(), "Crane");
     EXPECT_NE(scene->findPath("CraneB/Extra"), nullptr);
+    // Attached objects go below the prefab's own; their paths follow the scene file.
+    rs::GameObject* grab = scene->findPath("CraneB/Boom/Hook/Grab");
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->getComponent<CtProbe>()->target.tryGet(), scene->findPath("CraneA/Boom"));
+    EXPECT_EQ(scene->findPath("CraneA/Boom/Hook/Grab"), nullptr);
+    // "set" can hide an object inside one instance only.
+    EXPECT_FALSE(scene->findPath("CraneB/Boom/Hook")->activeSelf());
+    EXPECT_TRUE(scene->findPath("CraneA/Boom/Hook")->activeSelf());
 }
 
 TEST(ContentCheck, ReportsEveryFaultAndExitsNonZero) {
@@ -365,6 +478,30 @@ TEST(ContentCheck, CleanContentExitsZero) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("no content faults"), std::string::npos) << out;
+}
+
+TEST(ContentCheck, RepeatsInTheBuildListAreFaults) {
+    struct Case {
+        const char* scenes;
+        const char* message;
+    };
+    for (const Case& c : {Case{R"({"scenes": [{"name": "A", "file": "a.json"}, {"name": "A", "file": "a.json"}]})",
+                               "scenes.json: scene 1 is named \"A\" like scene 0"},
+                          Case{R"({"scenes": [{"name": "A", "file": "a.json", "name": "B"}]})",
+                               "scenes.json:1:45: the key \"name\" appears twice"},
+                          Case{R"({"scenes": [{"name": "A", "file": "../a.json"}]})",
+                               "the scene file \"../a.json\" must lie inside the content folder"}}) {
+        rstest::TempDir dir;
+        dir.write("content/scenes.json", c.scenes);
+        dir.write("content/a.json", R"({"objects": []})");
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const int status = railsite::runCheck(dir.path() / "content");
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << c.scenes;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
 }
 
 TEST(ContentCheck, AMissingBuildListIsOneFault) {

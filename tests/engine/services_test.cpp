@@ -5,10 +5,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/script.hpp"
+#include "engine/services.hpp"
+#include "engine/trace.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -51,6 +56,52 @@ TEST(Analytics, EventsAreRecordedAndAppendedAsJsonLines) {
     EXPECT_NEAR(lines[1]["time"].get<double>(), 0.5, 1e-4);
 }
 
+TEST(Analytics, AFileThatCannotBeWrittenIsSaidOnce) {
+    rstest::TempDir dir;
+    rs::Trace trace;
+    std::filesystem::create_directories(dir.path() / "analytics.jsonl");  // a folder: no writing there
+    rs::Analytics analytics(trace, dir.path() / "analytics.jsonl");
+    testing::internal::CaptureStderr();
+    analytics.logEvent("Level_1_Complete");
+    analytics.logEvent("Level_2_Complete");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "railsite: cannot write analytics events to " + (dir.path() / "analytics.jsonl").string() +
+                       "; analytics events are not being saved\n");
+    EXPECT_EQ(analytics.events().size(), 2u) << "still recorded for this run";
+}
+
+// settings.json that cannot be used: one message, and every setting keeps its default.
+TEST(Settings, AnUnusableFileChangesNothingAndSaysWhy) {
+    const struct {
+        const char* text;  // nullptr: a folder in the file's place
+        const char* says;
+    } cases[] = {
+        {nullptr, "cannot be read"},
+        {"{\"privacy\": \"https://a.example\",", "is not valid JSON"},
+        {"[1]", "must hold one object"},
+        {R"({"privacy": "https://a.example", "more": 3})", "the value of \"more\" must be a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        rstest::TempDir dir;
+        const auto file = dir.path() / "settings.json";
+        if (c.text) dir.write("settings.json", c.text);
+        else std::filesystem::create_directories(file);
+        rs::Settings settings;
+        const std::string err = settings.loadFile(file);
+        EXPECT_NE(err.find(file.string() + ": " + c.says), std::string::npos) << err;
+        EXPECT_NE(err.find("the default settings are used"), std::string::npos) << err;
+        EXPECT_EQ(settings.text("privacy", "default"), "default");
+    }
+    // The engine starts over such a file with one line on stderr.
+    rstest::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "settings.json");
+    testing::internal::CaptureStderr();
+    { rs::Engine engine(rs::Engine::Options{{}, nullptr, dir.path(), false}); }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 TEST(Analytics, WhenReadyFiresOnceOnTheFirstFrame) {
     rstest::TestApp app = emptyApp();
     app.load();
@@ -68,7 +119,7 @@ TEST(Analytics, WhenReadyFiresOnceOnTheFirstFrame) {
 }
 
 struct LinkCase {
-    const char* url;
+    std::string url;
     bool accepted;
 };
 
@@ -98,7 +149,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"http://", false}, LinkCase{"https:///path", false}, LinkCase{"https://?q", false},
                       LinkCase{"https://user@evil.example", false}, LinkCase{"https://-oProxyCommand=x", false},
                       LinkCase{"-https://example.com", false}, LinkCase{" https://example.com", false},
-                      LinkCase{"", false}, LinkCase{"https://ex\xc3\xa4mple.com", false}));
+                      LinkCase{"", false}, LinkCase{"https://ex\xc3\xa4mple.com", false},
+                      // The host is a name, an IPv4 address or a bracketed IPv6 address, with an
+                      // optional numeric port.
+                      LinkCase{"https://[[[::::]]]:::/", false}, LinkCase{"https://[::1]:8080/x", true},
+                      LinkCase{"https://[2001:db8::7]", true}, LinkCase{"https://[2001:db8::7", false},
+                      LinkCase{"https://[::1]x/", false}, LinkCase{"https://[]/", false},
+                      LinkCase{"https://[example.com]/", false}, LinkCase{"https://::1/", false},
+                      LinkCase{"https://192.168.0.1/a", true}, LinkCase{"https://192.168.0.1:80", true},
+                      LinkCase{"https://192.168.0.256/", false}, LinkCase{"https://1.2.3/", false},
+                      LinkCase{"https://example.com:", false}, LinkCase{"https://example.com:0", false},
+                      LinkCase{"https://example.com:65536", false}, LinkCase{"https://example.com:80:80", false},
+                      LinkCase{"https://example.com:8o", false}, LinkCase{"https://example..com", false},
+                      LinkCase{"https://example.com./", true}, LinkCase{"https://a-.example.com", false},
+                      LinkCase{"https://" + std::string(64, 'a') + ".com", false},
+                      LinkCase{"https://play-store.example.co.uk:443/apps?id=1", true}));
 
 TEST(LinkOpener, RecordsOpenedAndRefusedLinks) {
     rstest::TestApp app = emptyApp();
@@ -142,6 +207,27 @@ TEST(DebugConsole, LinesReachTheTrace) {
     rstest::TestApp app = emptyApp();
     app.engine().debugLog("Level Complete");
     EXPECT_EQ(app.traced("console"), (std::vector<std::string>{"Level Complete"}));
+}
+
+TEST(DebugConsole, StderrGetsEachLineOnceWithTheCountOfItsRepeats) {
+    rstest::TempDir dir;
+    std::ostringstream err;
+    std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+    {
+        rs::Engine echoing(rs::Engine::Options{{}, nullptr, dir.path() / "save", true});
+        for (int i = 0; i < 48; ++i) echoing.debugLog("Time: 1");
+        echoing.debugLog("Time: 0");
+        echoing.debugLog("Time: 1");
+        echoing.debugLog("");
+        echoing.debugLog("");
+        // Every line still reaches the trace.
+        EXPECT_EQ(std::count_if(echoing.trace().entries().begin(), echoing.trace().entries().end(),
+                                [](const rs::TraceEntry& e) { return e.kind == "console"; }),
+                  52);
+    }
+    std::cerr.rdbuf(saved);
+    EXPECT_EQ(err.str(),
+              "Time: 1\n  (the line above came 47 more times)\nTime: 0\nTime: 1\n\n  (the line above came 1 more time)\n");
 }
 
 TEST(Quit, IsRecordedAndReported) {

@@ -170,4 +170,18 @@ TEST(ProgressStore, TheTraceRecordsStoreWrites) {
     EXPECT_EQ(trace.entries()[1].text, "save");
 }
 
+TEST(ProgressStore, AWriteIsTracedOnlyOnceItIsCommitted) {
+    rstest::TempDir dir;
+    const auto file = dir.path() / "progress.db";
+    rs::Trace trace;
+    rs::ProgressStore store(file, &trace);
+    // What another process would find on disk at the moment the trace line appears.
+    int onDisk = -1;
+    trace.sink = [&](const rs::TraceEntry& e) {
+        if (e.kind == "store" && e.text != "save") onDisk = rs::ProgressStore(file).getInt("Level_No", -1);
+    };
+    store.setInt("Level_No", 4);
+    EXPECT_EQ(onDisk, 4);
+}
+
 }  // namespace

@@ -173,12 +173,19 @@ struct ConeRoad {
 
 RAILSITE_SCRIPT(CrashProbe)
 
-TEST(Vehicle, DrivingIntoASolidBoxReportsOneCollisionToTheVehicleScripts) {
+TEST(Vehicle, DrivingIntoASolidBoxReportsOneCollisionToTheVehicleScriptsWhileItPushes) {
     ConeRoad r;
     r.app.engine().input().throttle = 1;
     r.app.run(4);
     EXPECT_EQ(r.probe().hits, std::vector<std::string>{"Cone"});
     EXPECT_LT(r.truck().position().z, 12);  // the box held it back
+
+    // Backed off and driven in again, it is a new collision.
+    r.app.engine().input().throttle = -1;
+    r.app.run(1);
+    r.app.engine().input().throttle = 1;
+    r.app.run(3);
+    EXPECT_EQ(r.probe().hits, (std::vector<std::string>{"Cone", "Cone"}));
 }
 
 TEST(Vehicle, ABoxColliderSwitchedOffStopsBlockingAndReportsNoMore) {

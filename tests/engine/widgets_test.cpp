@@ -60,25 +60,31 @@ struct PressCase {
     bool shown;
     bool enabled;
     bool runs;
+    bool saysLocked;
 };
 
 class ButtonPress : public Widgets, public ::testing::WithParamInterface<PressCase> {};
 
-TEST_P(ButtonPress, RunsItsBindingsOnlyWhenPressableAndShown) {
+TEST_P(ButtonPress, RunsItsBindingsWhenPressableAndItsLockedOnesWhenNot) {
     const PressCase c = GetParam();
     button->onClick.push_back(bind("Ping"));
+    button->onLockedClick.push_back(bind("Say", std::string("locked")));
     button->interactable = c.interactable;
     button->setEnabled(c.enabled);
     button->gameObject().setActive(c.shown);
     button->press();
-    EXPECT_EQ(target->calls.size(), c.runs ? 1u : 0u);
+    std::vector<std::string> expected;
+    if (c.runs) expected.push_back("Ping");
+    if (c.saysLocked) expected.push_back("Say locked");
+    EXPECT_EQ(target->calls, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ButtonPress,
-                         ::testing::Values(PressCase{"Pressable", true, true, true, true},
-                                           PressCase{"NotInteractable", false, true, true, false},
-                                           PressCase{"Hidden", true, false, true, false},
-                                           PressCase{"SwitchedOff", true, true, false, false}),
+                         ::testing::Values(PressCase{"Pressable", true, true, true, true, false},
+                                           PressCase{"NotInteractable", false, true, true, false, true},
+                                           PressCase{"Hidden", true, false, true, false, false},
+                                           PressCase{"HiddenAndNotInteractable", false, false, true, false, false},
+                                           PressCase{"SwitchedOff", true, true, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Widgets, BindingsCallMethodsWithTheirArgumentsInOrder) {

@@ -234,13 +234,18 @@ TEST(DumperSlider_level3, FinishDecidesAsInThePanelLevels) {
 
 // --- Dumper_Slider ---------------------------------------------------------------------
 
-TEST(Dumper_Slider, FollowsMarkersAndShowsTheWinPanelWithTimeRunning) {
+TEST(Dumper_Slider, FollowsMarkersAndCompletesTheLevelThroughThePanelController) {
     Dumper_Slider* ds = nullptr;
     rs::Slider* tip = nullptr;
-    rs::GameObject *body = nullptr, *win = nullptr;
+    rs::GameObject *body = nullptr, *win = nullptr, *complete = nullptr;
     std::vector<rs::GameObject*> markers;
     std::vector<rs::Collider*> places;
     rstest::TestApp app({[&](rs::Scene& s) {
+        auto& panels = s.addRoot("GamePlayController");
+        auto& gp = panels.addComponent<GamePlay>();
+        complete = &panels.addChild("Complete");
+        complete->setActive(false);
+        gp.levelCompletePanel = rs::Ref<rs::GameObject>(complete);
         auto& g = s.addRoot("GameManager");
         auto& gm = g.addComponent<GameManager>();
         win = &g.addChild("Win");
@@ -277,10 +282,12 @@ TEST(Dumper_Slider, FollowsMarkersAndShowsTheWinPanelWithTimeRunning) {
     EXPECT_TRUE(markers[1]->activeInHierarchy());
 
     ds->onTriggerEnter(*places[3]);
-    EXPECT_FALSE(win->activeInHierarchy()) << "\"finish\" is not \"Finish\"";
+    EXPECT_FALSE(complete->activeInHierarchy()) << "\"finish\" is not \"Finish\"";
+    EXPECT_EQ(app.engine().timeScale(), 1);
     ds->onTriggerEnter(*places[2]);
-    EXPECT_TRUE(win->activeInHierarchy());
-    EXPECT_EQ(app.engine().timeScale(), 1) << "time runs on behind the panel";
+    EXPECT_TRUE(complete->activeInHierarchy());
+    EXPECT_EQ(app.engine().timeScale(), 0) << "the level has ended: its countdown stops";
+    EXPECT_FALSE(win->activeInHierarchy()) << "the other flow's win panel stays hidden";
     EXPECT_EQ(mtest::traced(app.engine(), "event", kWinEvent), 0);
     EXPECT_TRUE(app.engine().store().all().size() == 1) << "nothing stored beyond the level number";
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -13,9 +14,10 @@
 #include <vector>
 
 #include "engine/ref.hpp"
+#include "engine/scene.hpp"
 #include "engine/ui.hpp"
 
-namespace railsite::desktop {
+namespace railsite {
 
 /// Widget layout is written for this screen; the window scales it.
 inline constexpr float kReferenceWidth = 1280;
@@ -70,6 +72,10 @@ private:
     unsigned long frame_ = 1;
 };
 
+/// The shown, switched-on widgets of a scene in drawing order: lowest `order` first, tree
+/// order among equals (what the window draws, for routing pointers without a window).
+std::vector<rs::Widget*> drawnWidgets(const rs::Scene& scene);
+
 /// Routes pointers to widgets. The widget list is the one drawn last, lowest first.
 class WidgetInput {
 public:
@@ -89,6 +95,10 @@ public:
     /// The widget a pointer went down on takes it (for tests and drawing).
     const rs::Widget* target(PointerId id) const;
 
+    /// Told of each press, hold, release and slider move a pointer makes, just before it
+    /// takes effect ("press", "hold", "release", "slide" with the new value): for recording.
+    std::function<void(const char* verb, const rs::Widget& widget, float value)> observer;
+
 private:
     struct Grab {
         PointerId id;
@@ -102,4 +112,4 @@ private:
     std::vector<Grab> grabs_;
 };
 
-}  // namespace railsite::desktop
+}  // namespace railsite

@@ -1,16 +1,17 @@
 // Widget layout in the window, loading bars, and pointer routing to buttons, hold buttons,
 // sliders and joysticks.
-#include "desktop/widget_input.hpp"
+#include "app/widget_input.hpp"
 
 #include <algorithm>
 
 #include "engine/game_object.hpp"
 
-namespace railsite::desktop {
+namespace railsite {
 
 float ScreenLayout::scale() const { return std::min(width / kReferenceWidth, height / kReferenceHeight); }
 
 Rect ScreenLayout::rectOf(const rs::Widget& w) const {
+    if (w.fillScreen) return Rect{glm::vec2(0), glm::vec2(width, height)};
     const float s = scale();
     const glm::vec2 centre = w.anchor * glm::vec2(width, height) + w.position * s;
     const glm::vec2 half = glm::abs(w.size) * s * 0.5f;
@@ -30,6 +31,23 @@ float sliderValue(const rs::Slider& s, const Rect& r, glm::vec2 at) {
     float t = size.x >= size.y ? (at.x - r.min.x) / std::max(size.x, 1.0f) : (r.max.y - at.y) / std::max(size.y, 1.0f);
     t = std::clamp(t, 0.0f, 1.0f);
     return s.minValue + t * (s.maxValue - s.minValue);
+}
+
+namespace {
+void collectWidgets(const rs::GameObject& o, std::vector<rs::Widget*>& out) {
+    if (!o.activeSelf()) return;
+    for (const auto& c : o.components())
+        if (c->enabled())
+            if (auto* w = dynamic_cast<rs::Widget*>(c.get())) out.push_back(w);
+    for (const auto& child : o.children()) collectWidgets(*child, out);
+}
+}  // namespace
+
+std::vector<rs::Widget*> drawnWidgets(const rs::Scene& scene) {
+    std::vector<rs::Widget*> out;
+    for (const auto& root : scene.roots()) collectWidgets(*root, out);
+    std::stable_sort(out.begin(), out.end(), [](const rs::Widget* a, const rs::Widget* b) { return a->order < b->order; });
+    return out;
 }
 
 // --- loading bars -------------------------------------------------------------------
@@ -100,10 +118,12 @@ void WidgetInput::pointerDown(PointerId id, glm::vec2 at, const std::vector<rs::
     }
     grabs_.push_back(Grab{id, rs::Ref<rs::Widget>(hit), screen.rectOf(*hit)});
     Grab& g = grabs_.back();
-    if (auto* hold = dynamic_cast<rs::HoldButton*>(hit))
+    if (auto* hold = dynamic_cast<rs::HoldButton*>(hit)) {
+        if (observer) observer("hold", *hold, 0);
         hold->pressDown();
-    else
+    } else {
         drag(g, at, screen);
+    }
 }
 
 void WidgetInput::drag(Grab& g, glm::vec2 at, const ScreenLayout& screen) {
@@ -111,7 +131,11 @@ void WidgetInput::drag(Grab& g, glm::vec2 at, const ScreenLayout& screen) {
     if (!w) return;
     g.rect = screen.rectOf(*w);
     if (auto* slider = dynamic_cast<rs::Slider*>(w)) {
-        if (slider->interactable && slider->isActiveAndEnabled()) slider->setValue(sliderValue(*slider, g.rect, at));
+        if (slider->interactable && slider->isActiveAndEnabled()) {
+            const float v = sliderValue(*slider, g.rect, at);
+            if (observer && v != slider->value) observer("slide", *slider, v);
+            slider->setValue(v);
+        }
     } else if (dynamic_cast<rs::Joystick*>(w)) {
         g.stick = w->isActiveAndEnabled() ? stickValue(g.rect, at) : glm::vec2(0);
     }
@@ -130,8 +154,12 @@ void WidgetInput::pointerUp(PointerId id, glm::vec2 at, const ScreenLayout& scre
     if (!w) return;
     if (auto* button = dynamic_cast<rs::Button*>(w)) {
         // A click is a press and a release on the same button, as players expect.
-        if (screen.rectOf(*button).contains(at)) button->press();
+        if (screen.rectOf(*button).contains(at)) {
+            if (observer) observer("press", *button, 0);
+            button->press();
+        }
     } else if (auto* hold = dynamic_cast<rs::HoldButton*>(w)) {
+        if (observer) observer("release", *hold, 0);
         hold->release();
     }
 }
@@ -140,7 +168,10 @@ void WidgetInput::releaseAll() {
     auto grabs = std::move(grabs_);
     grabs_.clear();
     for (auto& g : grabs)
-        if (auto* hold = dynamic_cast<rs::HoldButton*>(g.widget.tryGet())) hold->release();
+        if (auto* hold = dynamic_cast<rs::HoldButton*>(g.widget.tryGet())) {
+            if (observer) observer("release", *hold, 0);
+            hold->release();
+        }
 }
 
 std::optional<glm::vec2> WidgetInput::stick(bool left) const {
@@ -163,4 +194,4 @@ const rs::Widget* WidgetInput::target(PointerId id) const {
     return nullptr;
 }
 
-}  // namespace railsite::desktop
+}  // namespace railsite

@@ -17,11 +17,29 @@ float wrapDegrees(float degrees) {
     return w;
 }
 
+namespace {
+// Sine and cosine of half the angle; exactly (0, 1) for no turn, which is the common case
+// (most turns are about one axis).
+void halfTurn(float degrees, float& s, float& c) {
+    if (degrees == 0) {
+        s = 0;
+        c = 1;
+        return;
+    }
+    const float a = degrees * kDegToRad * 0.5f;
+    s = std::sin(a);
+    c = std::cos(a);
+}
+}  // namespace
+
 Quat quatFromEuler(const Vec3& d) {
-    const Quat qx = glm::angleAxis(d.x * kDegToRad, Vec3(1, 0, 0));
-    const Quat qy = glm::angleAxis(d.y * kDegToRad, Vec3(0, 1, 0));
-    const Quat qz = glm::angleAxis(d.z * kDegToRad, Vec3(0, 0, 1));
-    return qy * qx * qz;
+    // qy * qx * qz written out.
+    float sx, cx, sy, cy, sz, cz;
+    halfTurn(d.x, sx, cx);
+    halfTurn(d.y, sy, cy);
+    halfTurn(d.z, sz, cz);
+    const float w = cy * cx, x = cy * sx, y = sy * cx, z = -sy * sx;  // qy * qx
+    return Quat(w * cz - z * sz, x * cz + y * sz, y * cz - x * sz, w * sz + z * cz);
 }
 
 Vec3 eulerFromQuat(const Quat& qIn) {

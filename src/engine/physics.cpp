@@ -82,16 +82,27 @@ ShapeDesc::Kind primitiveKind(const std::string& mesh, bool* known) {
     return ShapeDesc::Box;
 }
 
+/// Which collider class a collider is; found once, when it enters the world.
+enum class ColliderClass { Box, Sphere, Mesh, Other };
+
+ColliderClass classOf(const Collider& c) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return ColliderClass::Box;
+    if (dynamic_cast<const SphereCollider*>(&c)) return ColliderClass::Sphere;
+    if (dynamic_cast<const MeshCollider*>(&c)) return ColliderClass::Mesh;
+    return ColliderClass::Other;
+}
+
 /// The shape of a collider under a world scale. `badMesh` names an unknown primitive.
-ShapeDesc describeShape(const Collider& c, const Vec3& scale, std::string* badMesh) {
+ShapeDesc describeShape(const Collider& c, ColliderClass cls, const Vec3& scale, std::string* badMesh) {
     ShapeDesc s;
     const float maxScale = std::max({scale.x, scale.y, scale.z});
-    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-        s.dims = glm::abs(box->size) * scale;
-    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+    if (cls == ColliderClass::Box) {
+        s.dims = glm::abs(static_cast<const BoxCollider&>(c).size) * scale;
+    } else if (cls == ColliderClass::Sphere) {
         s.kind = ShapeDesc::Sphere;
-        s.dims = Vec3(2 * std::abs(sphere->radius) * maxScale);
-    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+        s.dims = Vec3(2 * std::abs(static_cast<const SphereCollider&>(c).radius) * maxScale);
+    } else if (cls == ColliderClass::Mesh) {
+        auto* mesh = static_cast<const MeshCollider*>(&c);
         static const std::string plainBox = "box";
         const std::string* name = &mesh->mesh;
         if (name->empty()) {
@@ -141,6 +152,7 @@ struct BodyRec;
 /// A switched-on collider in the worlds.
 struct ColliderRec {
     Collider* collider = nullptr;
+    ColliderClass cls = ColliderClass::Other;
     unsigned long order = 0;
     // The state last built into Bullet.
     bool trigger = false;
@@ -201,13 +213,30 @@ struct SensorFilter : btOverlapFilterCallback {
     }
 };
 
+/// The shapes of a broadphase pair are tested only when their own boxes come within touching
+/// distance: the broadphase keeps pairs of padded boxes for a while after they part, and
+/// shapes whose boxes are apart cannot touch.
+void sensorNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const btBroadphaseProxy& a = *pair.m_pProxy0;
+    const btBroadphaseProxy& b = *pair.m_pProxy1;
+    for (int i = 0; i < 3; ++i)
+        if (a.m_aabbMin[i] - b.m_aabbMax[i] >= kTouchSlop || b.m_aabbMin[i] - a.m_aabbMax[i] >= kTouchSlop) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     explicit Impl(Scene& s) : scene(&s) {
         broadphase.m_cupdates = 100;  // else stale pairs linger and leaves come late
         sensorBroadphase.m_cupdates = 100;
+        // Moved sensors are paired once a tick, tree against tree, rather than each one
+        // searched for as it moves.
+        sensorBroadphase.m_deferedcollide = true;
+        sensorDispatcher.setNearCallback(&sensorNearCallback);
         world.setGravity(toBt(kGravity));
+        // Static colliders' boxes are updated when they move (sync), not on every step.
+        world.setForceUpdateAllAabbs(false);
         sensorBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
     ~Impl() {
@@ -290,7 +319,7 @@ struct PhysicsWorld::Impl {
             moved = true;
         }
         std::string badMesh;
-        const ShapeDesc desc = describeShape(c, r.scale, &badMesh);
+        const ShapeDesc desc = describeShape(c, r.cls, r.scale, &badMesh);
         const bool reshaped = !r.shape || !desc.same(r.desc);
         if (reshaped) {
             if (!badMesh.empty())
@@ -495,7 +524,11 @@ struct PhysicsWorld::Impl {
         // Each tick's contacts come from the poses of this tick only.
         for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i)
             sensorDispatcher.getManifoldByIndexInternal(i)->clearManifold();
-        sensors.performDiscreteCollisionDetection();
+        // The sensors' boxes were brought up to date as their colliders moved (pushSensors):
+        // only the pairs are found and tested here, not every box worked out again.
+        sensors.computeOverlappingPairs();
+        sensorDispatcher.dispatchAllCollisionPairs(sensorBroadphase.getOverlappingPairCache(), sensors.getDispatchInfo(),
+                                                   &sensorDispatcher);
         current.clear();
         for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i) {
             const btPersistentManifold* m = sensorDispatcher.getManifoldByIndexInternal(i);
@@ -560,6 +593,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (!c.physicsOrder) c.physicsOrder = I.nextOrder++;
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
+    r->cls = classOf(c);
     r->order = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();

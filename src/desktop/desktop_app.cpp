@@ -142,7 +142,9 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
 
     // The look: as asked or remembered; at the player's first start, the full look until a
     // measure of its first frames says this machine cannot draw it smoothly.
-    GraphicsQuality quality = graphicsQualityFromName(settings.graphics).value_or(GraphicsQuality::High);
+    // Pictures without a choice keep to the low look: tests take many of them on software GL.
+    GraphicsQuality quality = graphicsQualityFromName(settings.graphics)
+                                  .value_or(mode_ == Mode::Play ? GraphicsQuality::High : GraphicsQuality::Low);
     measureQuality_ = mode_ == Mode::Play && settings.graphics.empty();
     try {
         try {

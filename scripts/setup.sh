@@ -9,6 +9,7 @@ packages=(
   libglm-dev libepoxy-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev xvfb xauth fonts-dejavu-core
+  clang-15 libfuzzer-15-dev
 )
 
 sudo_cmd=()

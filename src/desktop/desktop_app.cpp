@@ -231,6 +231,8 @@ void DesktopApp::close(bool rememberWindow) {
     }
     painter_.reset();
     renderer_.reset();
+    if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
+    inFlight_ = nullptr;
     if (gl_) SDL_GL_DeleteContext(gl_);
     gl_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -477,7 +479,16 @@ void DesktopApp::measureDraw(int width, int height) {
     drawTimes_.shrink_to_fit();
 }
 
-void DesktopApp::present() { SDL_GL_SwapWindow(window_); }
+void DesktopApp::present() {
+    SDL_GL_SwapWindow(window_);
+    // At most one frame in flight: a driver that queues frames without waiting (software
+    // rendering, no vsync) would otherwise hold memory for every frame it has not drawn yet.
+    if (inFlight_) {
+        glClientWaitSync(static_cast<GLsync>(inFlight_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(static_cast<GLsync>(inFlight_));
+    }
+    inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
 
 bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }
 

@@ -109,6 +109,7 @@ private:
     bool sdl_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
+    void* inFlight_ = nullptr;  // a GLsync  // the frame last presented, until the driver has drawn it
     bool imgui_ = false;
     bool backendStarted_ = false;
     std::unique_ptr<Renderer> renderer_;

@@ -70,6 +70,8 @@ WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string
         j = nlohmann::json::parse(text.str());
     } catch (const nlohmann::json::parse_error& e) {
         return damaged("is not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const nlohmann::json::exception&) {
+        return damaged("is not valid JSON (a number out of range)");
     }
     if (!j.is_object()) return damaged("must hold a JSON object");
 

@@ -106,6 +106,9 @@ json readJson(const std::filesystem::path& file, const std::string& shown, std::
         if (cut != std::string::npos) what = what.substr(cut);
         // e.byte counts the characters read, the offending one included.
         throw ContentError(place(shown, text, e.byte ? e.byte - 1 : 0) + ": not valid JSON (" + what + ")");
+    } catch (const json::exception& e) {
+        // A number too large for any type (1e400): the parser names the number, not the place.
+        throw ContentError(shown + ": not valid JSON (" + e.what() + ")");
     }
     scanJson(text, shown, duplicates);
     return j;

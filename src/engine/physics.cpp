@@ -244,14 +244,23 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
     }
 
+    // Bullet's default pools hold 4096 contacts and pair algorithms up front (some 4 MB per
+    // world); a scene of this size needs far fewer, and past the pool Bullet allocates as needed.
+    static btDefaultCollisionConstructionInfo smallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     Scene* scene;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-    btDefaultCollisionConfiguration sensorConfig;
+    btDefaultCollisionConfiguration sensorConfig{smallPools()};
     btCollisionDispatcher sensorDispatcher{&sensorConfig};
     btDbvtBroadphase sensorBroadphase;
     btCollisionWorld sensors{&sensorDispatcher, &sensorBroadphase, &sensorConfig};

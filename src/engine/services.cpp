@@ -188,6 +188,8 @@ std::string Settings::loadFile(const std::filesystem::path& file) {
         j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         return file.string() + ": is not valid JSON (at byte " + std::to_string(e.byte) + ")" + defaults;
+    } catch (const nlohmann::json::exception&) {
+        return file.string() + ": is not valid JSON (a number out of range)" + defaults;
     }
     if (!j.is_object()) return file.string() + ": must hold one object of text values" + defaults;
     std::map<std::string, std::string> read;

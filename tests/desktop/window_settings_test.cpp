@@ -49,6 +49,7 @@ TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
         {R"({"fullscreen": "yes"})", "'fullscreen'"},
         {R"({"graphics": "ultra"})", "'graphics'"},
         {R"({"graphics": 1})", "'graphics'"},
+        {R"({"width": 1e400})", "not valid JSON"},  // found by fuzzing: aborted the window
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -264,6 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"scenes/s.json", R"({"objects": [{"name": "A", "scale": [-4e38, 1, 1]}]})"}},
                   false,
                   "within the range of a float"},
+        ShapeCase{"NumberBeyondEveryType",
+                  {{"scenes/s.json", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})"}},
+                  true,
+                  "scenes/s.json: not valid JSON"},
         ShapeCase{"DuplicateKeyInAnObject",
                   {{"scenes/s.json", "{\"objects\": [\n  {\"name\": \"A\", \"active\": true, \"active\": false}]}"}},
                   false,
@@ -513,7 +517,9 @@ TEST(ContentCheck, RepeatsInTheBuildListAreFaults) {
                           Case{R"({"scenes": [{"name": "A", "file": "a.json", "name": "B"}]})",
                                "scenes.json:1:45: the key \"name\" appears twice"},
                           Case{R"({"scenes": [{"name": "A", "file": "../a.json"}]})",
-                               "the scene file \"../a.json\" must lie inside the content folder"}}) {
+                               "the scene file \"../a.json\" must lie inside the content folder"},
+                          // Found by fuzzing: a number beyond every type aborted the checker.
+                          Case{R"({"scenes": 1e400})", "scenes.json: not valid JSON"}}) {
         rstest::TempDir dir;
         dir.write("content/scenes.json", c.scenes);
         dir.write("content/a.json", R"({"objects": []})");

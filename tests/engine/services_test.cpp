@@ -79,6 +79,7 @@ TEST(Settings, AnUnusableFileChangesNothingAndSaysWhy) {
         {nullptr, "cannot be read"},
         {"{\"privacy\": \"https://a.example\",", "is not valid JSON"},
         {"[1]", "must hold one object"},
+        {R"({"privacy": 1e400})", "is not valid JSON"},  // found by fuzzing: an uncaught exception
         {R"({"privacy": "https://a.example", "more": 3})", "the value of \"more\" must be a text"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 // audio sources...) and the game's scripts. The engine calls the hooks; see frame order in engine.hpp.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/ref.hpp"
@@ -64,6 +65,10 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool hookEnabled_ = false;  // onEnable ran without a matching onDisable yet
+    // Where the scene lists it (all components, frame ticks, late ticks, physics ticks), so
+    // that it leaves them at once; kNoSlot where it is not listed.
+    static constexpr std::size_t kNoSlot = ~std::size_t(0);
+    std::size_t sceneSlots_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
 };
 
 }  // namespace rs

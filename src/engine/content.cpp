@@ -3,6 +3,7 @@
 #include "engine/content.hpp"
 
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -359,7 +360,11 @@ private:
         const std::string rel = "prefabs/" + name + ".json";
         if (including_.count(rel)) throw ContentError(file + ": prefab \"" + name + "\" contains itself");
         including_.insert(rel);
-        const json p = read(insideContent(dir_, rel, file, "prefab"), rel);
+        // A prefab placed many times is read once per scene.
+        auto cached = prefabs_.find(rel);
+        if (cached == prefabs_.end())
+            cached = prefabs_.emplace(rel, read(insideContent(dir_, rel, file, "prefab"), rel)).first;
+        const json& p = cached->second;
         if (!p.is_object() || !p.contains("name") || !p["name"].is_string())
             throw ContentError(rel + ": a prefab holds one object with a \"name\"");
         readMaterials(p, rel);
@@ -431,6 +436,7 @@ private:
     }
 
     const std::filesystem::path& dir_;
+    std::map<std::string, json> prefabs_;  // read so far, by file
     Scene& scene_;
     std::vector<ContentIssue>& issues_;
     std::vector<PendingField> pending_;

@@ -78,27 +78,41 @@ std::vector<GameObject*> Scene::findWithTag(const std::string& tag) const {
 }
 
 void Scene::registerComponent(Component* c) {
-    components_.push_back(c);
     const unsigned ticks = c->type_ ? c->type_->ticks : kAllTicks;
-    if (ticks & kUpdateTick) updaters_.push_back(c);
-    if (ticks & kLateUpdateTick) lateUpdaters_.push_back(c);
-    if (ticks & kFixedUpdateTick) fixedUpdaters_.push_back(c);
+    const bool listed[4] = {true, (ticks & kUpdateTick) != 0, (ticks & kLateUpdateTick) != 0,
+                            (ticks & kFixedUpdateTick) != 0};
+    std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
+    for (int i = 0; i < 4; ++i) {
+        if (!listed[i]) continue;
+        c->sceneSlots_[i] = lists[i]->size();
+        lists[i]->push_back(c);
+    }
 }
 
 void Scene::unregisterComponent(Component* c) {
-    for (auto* list : {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_}) {
-        auto it = std::find(list->begin(), list->end(), c);
-        if (it != list->end()) {
-            *it = nullptr;
-            needsCompact_ = true;
-        }
+    std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
+    for (int i = 0; i < 4; ++i) {
+        std::size_t& slot = c->sceneSlots_[i];
+        if (slot == Component::kNoSlot) continue;
+        (*lists[i])[slot] = nullptr;
+        slot = Component::kNoSlot;
+        needsCompact_ = true;
     }
 }
 
 void Scene::compact() {
     if (!needsCompact_) return;
-    for (auto* list : {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_})
-        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+    std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
+    for (int i = 0; i < 4; ++i) {
+        auto& list = *lists[i];
+        std::size_t n = 0;
+        for (Component* c : list)
+            if (c) {
+                c->sceneSlots_[i] = n;
+                list[n++] = c;
+            }
+        list.resize(n);
+    }
     needsCompact_ = false;
 }
 

@@ -37,6 +37,8 @@ const char* kUsage =
     "  --after SECONDS      game seconds before the screenshot (default 3)\n"
     "  --width W, --height H  window size in pixels\n"
     "  --fullscreen         start in fullscreen\n"
+    "  --graphics low|high  the look: flat colours, or sky, shadows, fog and surfaces\n"
+    "                       (default: remembered, or chosen at the first start)\n"
     "  --verbose            also write the game's debug console lines to standard error\n"
     "                       (so does RAILSITE_VERBOSE=1); repeated lines are folded\n"
     "  --quiet              (sim) print only failures\n"
@@ -157,6 +159,10 @@ int runCommandLine(const std::vector<std::string>& args) {
             (a == "--width" ? play.width : play.height) = n;
         } else if (command == "play" && a == "--fullscreen") {
             play.fullscreen = true;
+        } else if (command == "play" && a == "--graphics") {
+            if (!value(v) || (v != "low" && v != "high"))
+                return usageError("option '--graphics' requires 'low' or 'high'");
+            play.graphics = v;
         } else if (command == "play" && a == "--verbose") {
             play.verbose = true;
         } else if (a.size() > 1 && a[0] == '-') {

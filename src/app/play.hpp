@@ -24,6 +24,8 @@ struct PlayOptions {
     std::optional<std::filesystem::path> record;
     std::optional<int> width, height;
     bool fullscreen = false;
+    /// "low" or "high"; empty: as the window settings say, or measured at the first start.
+    std::string graphics;
     /// Debug console lines also go to stderr (also when RAILSITE_VERBOSE is set to other than 0).
     bool verbose = false;
 };

@@ -67,6 +67,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         if (options_.width) settings.width = *options_.width;
         if (options_.height) settings.height = *options_.height;
         if (options_.fullscreen) settings.fullscreen = true;
+        if (!options_.graphics.empty()) settings.graphics = options_.graphics;
         windowed_ = settings;
 
         // The content first: a broken build list should not cost a window.
@@ -139,11 +140,25 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         SDL_GL_SetSwapInterval(0);
     }
 
+    // The look: as asked or remembered; at the player's first start, the full look until a
+    // measure of its first frames says this machine cannot draw it smoothly.
+    // Pictures without a choice keep to the low look: tests take many of them on software GL.
+    GraphicsQuality quality = graphicsQualityFromName(settings.graphics)
+                                  .value_or(mode_ == Mode::Play ? GraphicsQuality::High : GraphicsQuality::Low);
+    measureQuality_ = mode_ == Mode::Play && settings.graphics.empty();
     try {
-        renderer_ = std::make_unique<Renderer>();
+        try {
+            renderer_ = std::make_unique<Renderer>(quality);
+        } catch (const GraphicsError& e) {
+            if (quality == GraphicsQuality::Low) throw;
+            std::cerr << "railsite: " << e.what() << "; drawing with the low graphics setting\n";
+            renderer_ = std::make_unique<Renderer>(GraphicsQuality::Low);
+            measureQuality_ = false;
+        }
     } catch (const GraphicsError& e) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
+    if (measureQuality_) windowed_.graphics.clear();
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -205,7 +220,8 @@ void DesktopApp::close(bool rememberWindow) {
     audio_.reset();
     if (rememberWindow && rememberWindow_ && window_) {
         const std::string problem =
-            saveWindowSettings(settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_});
+            saveWindowSettings(settingsFile_,
+                               WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
         if (!problem.empty()) std::cerr << problem << "\n";
     }
     if (imgui_) {
@@ -412,7 +428,11 @@ void DesktopApp::draw(float seconds) {
     view_.foldBackdrops(scr);
     audio_->update(view_.sounds, active_->audio());
 
-    renderer_->draw(view_, pixelsW, pixelsH);
+    if (measureQuality_) {
+        measureDraw(pixelsW, pixelsH);
+    } else {
+        renderer_->draw(view_, pixelsW, pixelsH);
+    }
 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(scr.width, scr.height);
@@ -433,6 +453,30 @@ void DesktopApp::draw(float seconds) {
     painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// The first start's choice of look: the full look's drawing is timed (to the end of the GPU's
+// work) over frames of a loaded scene; if its median leaves too little of a 60 Hz frame, the
+// low look is kept from then on. The choice is remembered in window.json.
+void DesktopApp::measureDraw(int width, int height) {
+    constexpr std::size_t kSettle = 20, kMeasured = 40;
+    constexpr double kMostMilliseconds = 12.0;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    renderer_->draw(view_, width, height);
+    if (engine_->scene() == nullptr || view_.instanceCount() == 0) return;
+    if (++measuredFrames_ <= kSettle) return;
+    glFinish();
+    drawTimes_.push_back(static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
+                         static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (drawTimes_.size() < kMeasured) return;
+    std::nth_element(drawTimes_.begin(), drawTimes_.begin() + kMeasured / 2, drawTimes_.end());
+    const double median = drawTimes_[kMeasured / 2];
+    const GraphicsQuality chosen = median <= kMostMilliseconds ? GraphicsQuality::High : GraphicsQuality::Low;
+    renderer_->setQuality(chosen);
+    windowed_.graphics = graphicsQualityName(chosen);
+    measureQuality_ = false;
+    drawTimes_.clear();
+    drawTimes_.shrink_to_fit();
 }
 
 void DesktopApp::present() {
@@ -457,6 +501,8 @@ Picture DesktopApp::picture() const {
 }
 
 int DesktopApp::drawCalls() const { return renderer_->drawCalls(); }
+
+GraphicsQuality DesktopApp::graphicsQuality() const { return renderer_->quality(); }
 
 int DesktopApp::refreshRate() const {
     SDL_DisplayMode mode{};

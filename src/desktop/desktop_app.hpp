@@ -13,6 +13,7 @@
 #include "app/play.hpp"
 #include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
+#include "desktop/renderer.hpp"
 #include "desktop/screenshot.hpp"
 #include "app/widget_input.hpp"
 #include "desktop/window_settings.hpp"
@@ -24,7 +25,6 @@ namespace railsite::desktop {
 class AudioDevice;
 class Gamepads;
 class PadFocus;
-class Renderer;
 class WidgetPainter;
 
 /// The game cannot start: no window, no usable GL, unreadable content. The message is the one
@@ -75,6 +75,8 @@ public:
     void setPlayerInput(bool on) { playerInput_ = on; }
     const FrameView& view() const { return view_; }
     int drawCalls() const;
+    /// The look the renderer draws now.
+    GraphicsQuality graphicsQuality() const;
     /// The bench's upper bound: draw every mesh of the scene, shown or not.
     void setDrawEverything(bool on) { drawEverything_ = on; }
     /// Refreshes a second of the screen the window is on (60 when it cannot be told).
@@ -87,6 +89,7 @@ private:
     /// Closes everything that was opened, in the reverse order.
     void close(bool rememberWindow);
     void handleEvent(const SDL_Event& e);
+    void measureDraw(int width, int height);
     /// Keeps the drawing in step with the scenes the engine loads.
     void watchSceneLoads(rs::Engine& engine);
     void toggleFullscreen();
@@ -124,6 +127,9 @@ private:
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
     bool drawEverything_ = false;
+    bool measureQuality_ = false;
+    std::size_t measuredFrames_ = 0;
+    std::vector<double> drawTimes_;
     std::unique_ptr<InputRecorder> recorder_;
     std::unique_ptr<Gamepads> pads_;
     std::unique_ptr<PadFocus> padFocus_;

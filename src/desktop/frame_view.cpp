@@ -140,7 +140,7 @@ void FrameView::addParticles() {
             m[2] = glm::vec4(up * s, 0);
             m[3] = glm::vec4(p.position, 1);
             const float light = std::max(ambient + (1 - ambient) * std::max(glm::dot(toEye, -sunDir), 0.0f), 0.05f);
-            planes.push_back(MeshInstance{m, glm::vec4(glm::vec3(c.r, c.g, c.b) / light, c.a)});
+            planes.push_back(MeshInstance{m, glm::vec4(glm::vec3(c.r, c.g, c.b) / light, c.a), glm::vec4(0)});
             ++particleCount_;
         }
     }
@@ -198,7 +198,8 @@ void FrameView::visit(const rs::GameObject& o, const glm::mat4& parentWorld, con
         }
         const rs::Color& c = mesh->material.color;
         auto& list = c.a < 0.999f ? translucent : opaque;
-        list[static_cast<int>(*kind)].push_back(MeshInstance{drawn, glm::vec4(c.r, c.g, c.b, c.a)});
+        list[static_cast<int>(*kind)].push_back(MeshInstance{
+            drawn, glm::vec4(c.r, c.g, c.b, c.a), glm::vec4(static_cast<float>(mesh->material.surface), 0, 0, 0)});
     }
 
     for (const auto& child : o.children()) visit(*child, world, corr, shown);

@@ -25,6 +25,8 @@ class BodySmoother;
 struct MeshInstance {
     glm::mat4 model;
     glm::vec4 color;
+    /// x: the material's surface (rs::Surface as a number); the rest is unused.
+    glm::vec4 shade{0};
 };
 
 /// Where the frame is seen from. The world is drawn as its scripts expect: looking along an

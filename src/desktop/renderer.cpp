@@ -1,22 +1,41 @@
 // The mesh renderer: GLSL ES 3.00 shaders, a vertex buffer per primitive and a stream of
-// instances (model matrix and colour) per primitive and pass.
+// instances (model matrix, colour, surface) per primitive and pass. The High look adds a sky,
+// a sun shadow map fitted to the camera, per-pixel light with sky and ground ambient, fog and
+// patterned surfaces, drawn into a multisampled target that is resolved into the window.
 #include "desktop/renderer.hpp"
 
 #include "desktop/gl_program.hpp"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
 namespace railsite::desktop {
 
+const char* graphicsQualityName(GraphicsQuality q) { return q == GraphicsQuality::High ? "high" : "low"; }
+
+std::optional<GraphicsQuality> graphicsQualityFromName(std::string_view name) {
+    if (name == "low") return GraphicsQuality::Low;
+    if (name == "high") return GraphicsQuality::High;
+    return std::nullopt;
+}
+
 namespace {
 
-// Flat shading, lit once per vertex: every corner of a triangle carries its face's normal, so
-// the fragment shader only passes the colour on (cheap on a software renderer).
-const char* kVertexShader = R"(#version 300 es
+/// Side of the square shadow map, in texels.
+constexpr int kShadowSize = 1024;
+/// How far ahead of the camera shadows are drawn, metres.
+constexpr float kShadowDistance = 70;
+/// How far behind the shadowed area a caster may stand (toward the sun), metres.
+constexpr float kShadowCasterReach = 150;
+
+// Every look places a vertex the same way: the model matrix, with the capsule's ends kept
+// round under any scale; `n` is the face normal turned into the world.
+const char* kPlaceVertex = R"(
 layout(location = 0) in vec4 aVertex;  // position, and which end of a capsule (0 elsewhere)
 layout(location = 1) in vec4 aModel0;
 layout(location = 2) in vec4 aModel1;
@@ -24,15 +43,10 @@ layout(location = 3) in vec4 aModel2;
 layout(location = 4) in vec4 aModel3;
 layout(location = 5) in vec4 aColor;
 layout(location = 6) in vec3 aNormal;
-uniform mat4 uViewProjection;
-uniform vec3 uSunDirection;  // the way the light travels
-uniform float uAmbient;
-uniform vec4 uTint;  // full-window panels over the view: scene * a + rgb
-flat out vec4 vColor;
-void main() {
+layout(location = 7) in vec4 aShade;
+void placeVertex(out vec3 world, out vec3 n) {
     mat3 m = mat3(aModel0.xyz, aModel1.xyz, aModel2.xyz);
     vec3 p = aVertex.xyz;
-    vec3 n;
     if (aVertex.w != 0.0) {
         // A capsule end: a ball of the physics capsule's radius however the object is scaled,
         // so its normals are only turned.
@@ -46,13 +60,28 @@ void main() {
         n = c * aNormal * sign(dot(m[0], c[0]));
     }
     n = normalize(n);
-    float light = uAmbient + (1.0 - uAmbient) * max(dot(n, -uSunDirection), 0.0);
-    vColor = vec4(aColor.rgb * light * uTint.a + uTint.rgb, aColor.a);
-    gl_Position = uViewProjection * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(p, 1.0));
+    world = (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(p, 1.0)).xyz;
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+// Low: flat shading, lit once per vertex: every corner of a triangle carries its face's
+// normal, so the fragment shader only passes the colour on (cheap on a software renderer).
+const char* kLowVertexMain = R"(
+uniform mat4 uViewProjection;
+uniform vec3 uSunDirection;  // the way the light travels
+uniform float uAmbient;
+uniform vec4 uTint;  // full-window panels over the view: scene * a + rgb
+flat out vec4 vColor;
+void main() {
+    vec3 world, n;
+    placeVertex(world, n);
+    float light = uAmbient + (1.0 - uAmbient) * max(dot(n, -uSunDirection), 0.0);
+    vColor = vec4(aColor.rgb * light * uTint.a + uTint.rgb, aColor.a);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kLowFragment = R"(#version 300 es
 precision mediump float;
 flat in vec4 vColor;
 out vec4 fragColor;
@@ -61,14 +90,247 @@ void main() {
 }
 )";
 
+const char* kHighVertexMain = R"(
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec3 uSunDirection;
+uniform float uAmbient;
+uniform vec3 uSky;
+uniform vec3 uGround;
+out vec2 vPattern;   // where the face reads the surface pattern
+out vec4 vShadow;
+out vec3 vToEye;
+out vec2 vHighlight;  // the sun's highlight (lit places only) and the sky's reflection
+flat out vec3 vNormal;
+flat out vec4 vColor;
+flat out vec4 vWeights;  // how much each size of the pattern darkens or lightens
+flat out vec2 vShine;    // highlight strength and the share of sky seen in it
+flat out vec3 vAmbientLight;
+flat out float vSunLight;
+uniform vec3 uEye;
+void main() {
+    vec3 world, n;
+    placeVertex(world, n);
+    vNormal = n;
+    vColor = aColor;
+    // Faces are flat, so their light is worked out once per corner, not per pixel.
+    vAmbientLight = mix(uGround, uSky, n.y * 0.5 + 0.5) * uAmbient;
+    vSunLight = max(dot(n, -uSunDirection), 0.0) * (1.0 - uAmbient);
+    vShadow = uLightViewProjection * vec4(world, 1.0);
+    vToEye = uEye - world;
+
+    // Each surface is the same tiling noise (four sizes of blotch, one per channel) read at
+    // its own scale on the face's own plane in world metres, and mixed by its own weights:
+    // a surface runs on across the objects it is built from, and never swims with the eye.
+    vec2 plane = abs(n.y) > 0.7 ? world.xz : (abs(n.x) > abs(n.z) ? world.zy : world.xy);
+    int surface = int(aShade.x + 0.5);
+    float scale = 0.0;
+    vWeights = vec4(0.0);
+    vShine = vec2(0.0);
+    if (surface == 1) {         // grass: tufts over broad patches
+        scale = 0.15; vWeights = vec4(0.12, 0.3, 0.0, 0.22);
+    } else if (surface == 2) {  // gravel: stones of a few centimetres
+        scale = 0.35; vWeights = vec4(0.0, 0.0, 0.3, 0.45);
+    } else if (surface == 3) {  // earth: clods and darker patches
+        scale = 0.12; vWeights = vec4(0.0, 0.22, 0.0, 0.2);
+    } else if (surface == 4) {  // rock: layered
+        scale = 0.07; vWeights = vec4(0.0, 0.3, 0.2, 0.15);
+    } else if (surface == 5) {  // wood: grain stretched along the planks
+        scale = 0.3; vWeights = vec4(0.0, 0.1, 0.3, 0.0);
+        plane *= abs(n.y) > 0.7 ? vec2(0.15, 3.0) : vec2(3.0, 0.15);
+    } else if (surface == 6) {  // steel: brushed, and shiny
+        scale = 0.3; vWeights = vec4(0.0, 0.0, 0.0, 0.14); plane.y *= 20.0; vShine = vec2(0.5, 0.0);
+    } else if (surface == 7) {  // concrete: fine grain, faint blotches
+        scale = 0.1; vWeights = vec4(0.0, 0.14, 0.0, 0.08);
+    } else if (surface == 8) {  // water: ripples of light, the sky in them
+        scale = 0.1; vWeights = vec4(0.0, 0.0, 0.2, 0.2); vShine = vec2(0.8, 0.35);
+    }
+    // A surface's mean brightness is its colour: the weights swing about 1.
+    vColor.rgb *= 1.0 - 0.5 * (vWeights.r + vWeights.g + vWeights.b + vWeights.a);
+    vPattern = plane * scale;
+    vHighlight = vec2(0.0);
+    if (vShine.x > 0.0) {
+        vec3 v = normalize(vToEye);
+        vec3 h = normalize(v - uSunDirection);
+        vHighlight = vec2(vShine.x * pow(max(dot(n, h), 0.0), 48.0), vShine.y * pow(1.0 - max(dot(n, v), 0.0), 3.0));
+    }
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+// High: the pixel adds the surface pattern, the sun's shadow, a highlight and the fog.
+const char* kHighFragment = R"(#version 300 es
+precision mediump float;
+precision mediump sampler2DShadow;
+in vec2 vPattern;
+in highp vec4 vShadow;
+in highp vec3 vToEye;
+in vec2 vHighlight;
+flat in vec3 vNormal;
+flat in vec4 vColor;
+flat in vec4 vWeights;
+flat in vec2 vShine;
+flat in vec3 vAmbientLight;
+flat in float vSunLight;
+uniform highp vec3 uSunDirection;
+uniform highp vec3 uSky;
+uniform vec3 uFog;
+uniform vec4 uTint;
+uniform highp float uFogDensity;
+uniform sampler2DShadow uShadowMap;
+uniform sampler2D uNoise;
+out vec4 fragColor;
+
+void main() {
+    vec3 base = vColor.rgb * (1.0 + dot(texture(uNoise, vPattern), vWeights));
+    // The sun's light where nothing stands between: one filtered comparison, in which the
+    // driver blends the answers of the four nearest texels.
+    highp vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    float lit = texture(uShadowMap, vec3(s.xy, s.z - 0.0008));
+    vec3 colour = base * (vAmbientLight + vec3(1.0, 0.97, 0.9) * vSunLight * lit);
+    // Highlights and the sky in shiny things change slowly over a face: worked out per corner.
+    colour = mix(colour + vec3(vHighlight.x * lit), uSky, vHighlight.y);
+    // Fog thickens with the square of the distance: x / (1 + x) rises like 1 - exp(-x) and
+    // costs one division (exp and sqrt per pixel are dear on a software renderer).
+    highp float x = dot(vToEye, vToEye) * uFogDensity * uFogDensity;
+    colour = mix(colour, uFog, x / (1.0 + x));
+    fragColor = vec4(colour * uTint.a + uTint.rgb, vColor.a);
+}
+)";
+
+const char* kShadowVertexMain = R"(
+uniform mat4 uLightViewProjection;
+void main() {
+    vec3 world, n;
+    placeVertex(world, n);
+    gl_Position = uLightViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// The sky: a band of strips over the whole window, coloured at their corners by the way the
+// eye looks there, so each pixel only blends (a pixel shader per sky pixel is dear on a CPU).
+const char* kSkyVertex = R"(#version 300 es
+uniform mat4 uInverse;  // clip space to world directions (rotation and projection only)
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec4 uTint;
+out vec3 vColour;
+void main() {
+    // Strip k of kSkyStrips: two triangles; gl_VertexID walks them corner by corner.
+    int corner = gl_VertexID % 6;
+    int strip = gl_VertexID / 6;
+    float x = (corner == 1 || corner == 4 || corner == 5) ? 1.0 : -1.0;
+    float row = float(strip) + ((corner == 2 || corner == 3 || corner == 5) ? 1.0 : 0.0);
+    float y = row / float(SKY_STRIPS) * 2.0 - 1.0;
+    vec4 p = uInverse * vec4(x, y, 1.0, 1.0);
+    vec3 d = normalize(p.xyz / p.w);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(d.y, 0.0, 1.0), 0.55)) : uHorizon * (1.0 - 0.25 * clamp(-d.y * 3.0, 0.0, 1.0));
+    vColour = c * uTint.a + uTint.rgb;
+    gl_Position = vec4(x, y, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vColour;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColour, 1.0);
+}
+)";
+
+constexpr int kSkyStrips = 24;
+
+std::string vertexSource(const char* main) { return std::string("#version 300 es\n") + kPlaceVertex + main; }
+
+Renderer::Uniforms uniformsOf(unsigned program) {
+    Renderer::Uniforms u;
+    u.viewProjection = glGetUniformLocation(program, "uViewProjection");
+    u.sunDirection = glGetUniformLocation(program, "uSunDirection");
+    u.ambient = glGetUniformLocation(program, "uAmbient");
+    u.tint = glGetUniformLocation(program, "uTint");
+    u.lightViewProjection = glGetUniformLocation(program, "uLightViewProjection");
+    u.shadowMap = glGetUniformLocation(program, "uShadowMap");
+    u.eye = glGetUniformLocation(program, "uEye");
+    u.sky = glGetUniformLocation(program, "uSky");
+    u.ground = glGetUniformLocation(program, "uGround");
+    u.fog = glGetUniformLocation(program, "uFog");
+    u.fogDensity = glGetUniformLocation(program, "uFogDensity");
+    return u;
+}
+
+glm::vec3 sunOf(const FrameView& frame) {
+    const glm::vec3 sun = frame.sun.direction;
+    return glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, -1, 0);
+}
+
+// A light-space box around the part of the view that gets shadows, moved only in whole
+// texels so that shadow edges stay still while the camera moves.
+glm::mat4 fitShadowToView(const ViewPoint& view, const glm::vec3& sun) {
+    const glm::mat4 camWorld = glm::inverse(view.view);
+    // The view's third row is backward (see FrameView), so forward is its negation.
+    const glm::vec3 forward = -glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
+    const float tanHalf = 1.0f / std::max(view.projection[1][1], 1e-4f);
+    const float aspect = view.projection[1][1] / std::max(view.projection[0][0], 1e-4f);
+    const float d = kShadowDistance;
+    const float h = d * tanHalf;
+    const glm::vec3 centre = glm::vec3(camWorld[3]) + forward * (d * 0.5f);
+    const float radius = std::sqrt(0.25f * d * d + h * h * (1 + aspect * aspect));
+
+    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAt(glm::vec3(0), sun, up);
+    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1));
+    const float texel = 2 * radius / kShadowSize;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth = -c.z;
+    const glm::mat4 projection =
+        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, depth - radius - kShadowCasterReach, depth + radius);
+    return projection * lightView;
+}
+
+// Value noise that tiles over the texture: channel c has 4 << c cells a side, smoothly blended,
+// so each channel is one size of blotch (red the broadest, alpha the finest).
+std::vector<unsigned char> makeNoise(int size) {
+    std::vector<unsigned char> texels(static_cast<std::size_t>(size * size * 4));
+    unsigned state = 0x9e3779b9u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float>(state & 0xffffu) / 65535.0f;
+    };
+    for (int c = 0; c < 4; ++c) {
+        const int cells = 4 << c;
+        std::vector<float> lattice(static_cast<std::size_t>(cells * cells));
+        for (float& v : lattice) v = next();
+        auto at = [&](int x, int y) { return lattice[static_cast<std::size_t>((y % cells) * cells + (x % cells))]; };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float fx = static_cast<float>(x) * cells / size, fy = static_cast<float>(y) * cells / size;
+                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                float tx = fx - ix, ty = fy - iy;
+                tx = tx * tx * (3 - 2 * tx);
+                ty = ty * ty * (3 - 2 * ty);
+                const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+                const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+                const float v = top + (bottom - top) * ty;
+                texels[static_cast<std::size_t>((y * size + x) * 4 + c)] = static_cast<unsigned char>(v * 255.0f + 0.5f);
+            }
+    }
+    return texels;
+}
+
 }  // namespace
 
-Renderer::Renderer() {
-    program_ = buildProgram("the mesh shader", kVertexShader, kFragmentShader);
-    viewProjection_ = glGetUniformLocation(program_, "uViewProjection");
-    sunDirection_ = glGetUniformLocation(program_, "uSunDirection");
-    ambient_ = glGetUniformLocation(program_, "uAmbient");
-    tint_ = glGetUniformLocation(program_, "uTint");
+Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
+    lowProgram_ = buildProgram("the mesh shader", vertexSource(kLowVertexMain).c_str(), kLowFragment);
+    low_ = uniformsOf(lowProgram_);
 
     glGenBuffers(kMeshKinds, vertices_.data());
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -101,10 +363,15 @@ Renderer::Renderer() {
             glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                                   reinterpret_cast<const void*>(offsetof(MeshInstance, color)));
             glVertexAttribDivisor(5, 1);
+            glEnableVertexAttribArray(7);
+            glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  reinterpret_cast<const void*>(offsetof(MeshInstance, shade)));
+            glVertexAttribDivisor(7, 1);
         }
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (quality_ == GraphicsQuality::High) makeHighResources();
 }
 
 Renderer::~Renderer() {
@@ -114,7 +381,108 @@ Renderer::~Renderer() {
             glDeleteBuffers(1, &b->instances);
         }
     glDeleteBuffers(kMeshKinds, vertices_.data());
-    glDeleteProgram(program_);
+    glDeleteProgram(lowProgram_);
+    if (highReady_) {
+        glDeleteProgram(highProgram_);
+        glDeleteProgram(shadowProgram_);
+        glDeleteProgram(skyProgram_);
+        glDeleteVertexArrays(1, &skyVao_);
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTexture_);
+        glDeleteTextures(1, &noiseTexture_);
+        glDeleteFramebuffers(1, &targetFbo_);
+        glDeleteRenderbuffers(1, &targetColor_);
+        glDeleteRenderbuffers(1, &targetDepth_);
+        glDeleteFramebuffers(1, &resolveFbo_);
+        glDeleteRenderbuffers(1, &resolveColor_);
+    }
+}
+
+void Renderer::setQuality(GraphicsQuality q) {
+    if (q == GraphicsQuality::High) makeHighResources();
+    quality_ = q;
+}
+
+void Renderer::makeHighResources() {
+    if (highReady_) return;
+    highProgram_ = buildProgram("the lit mesh shader", vertexSource(kHighVertexMain).c_str(), kHighFragment);
+    high_ = uniformsOf(highProgram_);
+    shadowProgram_ = buildProgram("the shadow shader", vertexSource(kShadowVertexMain).c_str(), kShadowFragment);
+    shadowLightViewProjection_ = glGetUniformLocation(shadowProgram_, "uLightViewProjection");
+    const std::string skyVertex =
+        std::string(kSkyVertex).replace(std::string(kSkyVertex).find("SKY_STRIPS"), 10, std::to_string(kSkyStrips));
+    skyProgram_ = buildProgram("the sky shader", skyVertex.c_str(), kSkyFragment);
+    skyInverse_ = glGetUniformLocation(skyProgram_, "uInverse");
+    skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
+    skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
+    skyTint_ = glGetUniformLocation(skyProgram_, "uTint");
+    glGenVertexArrays(1, &skyVao_);
+
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    constexpr int kNoiseSize = 256;
+    const auto noise = makeNoise(kNoiseSize);
+    glGenTextures(1, &noiseTexture_);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");
+
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowOk) throw GraphicsError("the driver cannot draw into a shadow map");
+
+    GLint most = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    samples_ = std::clamp(static_cast<int>(most), 1, 4);
+    glGenFramebuffers(1, &targetFbo_);
+    glGenRenderbuffers(1, &targetColor_);
+    glGenRenderbuffers(1, &targetDepth_);
+    glGenFramebuffers(1, &resolveFbo_);
+    glGenRenderbuffers(1, &resolveColor_);
+    highReady_ = true;
+}
+
+void Renderer::resizeTarget(int width, int height) {
+    if (width == targetWidth_ && height == targetHeight_) return;
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) throw GraphicsError("the driver cannot draw into a multisampled target");
+    targetWidth_ = width;
+    targetHeight_ = height;
 }
 
 void Renderer::upload(Batch& b, const std::vector<MeshInstance>& list) {
@@ -126,8 +494,29 @@ void Renderer::upload(Batch& b, const std::vector<MeshInstance>& list) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, list.data());
 }
 
+void Renderer::drawBatches(std::array<Batch, kMeshKinds>& batches,
+                           const std::array<std::vector<MeshInstance>, kMeshKinds>& lists, bool uploadFirst) {
+    for (int k = 0; k < kMeshKinds; ++k) {
+        if (lists[k].empty()) continue;
+        if (uploadFirst) upload(batches[k], lists[k]);
+        glBindVertexArray(batches[k].vao);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount_[k], static_cast<GLsizei>(lists[k].size()));
+        ++drawCalls_;
+    }
+}
+
 void Renderer::draw(const FrameView& frame, int width, int height) {
     drawCalls_ = 0;
+    if (quality_ == GraphicsQuality::High)
+        drawHigh(frame, width, height);
+    else
+        drawLow(frame, width, height);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+}
+
+void Renderer::drawLow(const FrameView& frame, int width, int height) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 clear = glm::vec3(bg.r, bg.g, bg.b) * frame.tint.a + glm::vec3(frame.tint);
     glViewport(0, 0, width, height);
@@ -137,14 +526,13 @@ void Renderer::draw(const FrameView& frame, int width, int height) {
     // Nothing to draw, or an opaque panel over all of it.
     if (frame.instanceCount() == 0 || frame.tint.a <= 0) return;
 
-    glUseProgram(program_);
+    glUseProgram(lowProgram_);
     const glm::mat4 vp = frame.view.projection * frame.view.view;
-    glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
-    glm::vec3 sun = frame.sun.direction;
-    sun = glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, -1, 0);
-    glUniform3fv(sunDirection_, 1, glm::value_ptr(sun));
-    glUniform1f(ambient_, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
-    glUniform4fv(tint_, 1, glm::value_ptr(frame.tint));
+    glUniformMatrix4fv(low_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    const glm::vec3 sun = sunOf(frame);
+    glUniform3fv(low_.sunDirection, 1, glm::value_ptr(sun));
+    glUniform1f(low_.ambient, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
+    glUniform4fv(low_.tint, 1, glm::value_ptr(frame.tint));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -152,29 +540,127 @@ void Renderer::draw(const FrameView& frame, int width, int height) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
     glDisable(GL_BLEND);
-
-    auto pass = [&](std::array<Batch, kMeshKinds>& batches, const auto& lists) {
-        for (int k = 0; k < kMeshKinds; ++k) {
-            if (lists[k].empty()) continue;
-            upload(batches[k], lists[k]);
-            glBindVertexArray(batches[k].vao);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount_[k], static_cast<GLsizei>(lists[k].size()));
-            ++drawCalls_;
-        }
-    };
-    pass(opaque_, frame.opaque);
+    drawBatches(opaque_, frame.opaque, true);
 
     // See-through things last, over what is solid, without hiding each other.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    pass(translucent_, frame.translucent);
+    drawBatches(translucent_, frame.translucent, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
 
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
+void Renderer::drawHigh(const FrameView& frame, int width, int height) {
+    resizeTarget(width, height);
+    const rs::Color& bg = frame.view.background;
+    const glm::vec3 background(bg.r, bg.g, bg.b);
+    // The camera's background is the sky at the horizon; overhead it deepens.
+    const glm::vec3 horizon = glm::mix(background, glm::vec3(1), 0.18f);
+    const glm::vec3 zenith = background * glm::vec3(0.55f, 0.68f, 0.95f);
+    const glm::vec3 ground(0.62f, 0.55f, 0.45f);
+    const bool scene = frame.instanceCount() > 0 && frame.tint.a > 0;
+    const glm::vec3 sun = sunOf(frame);
+    const glm::mat4 lightVP = fitShadowToView(frame.view, sun);
+
+    // 1. The sun's view of what is solid.
+    if (scene) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);  // planes are seen from both sides, and cast from both
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(shadowProgram_);
+        glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightVP));
+        drawBatches(opaque_, frame.opaque, true);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // 2. The sky, then the lit scene, into the multisampled target.
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glm::mat4 rotation = frame.view.view;
+    rotation[3] = glm::vec4(0, 0, 0, 1);
+    const glm::mat4 skyInverse = glm::inverse(frame.view.projection * rotation);
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
+    glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
+    glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
+    glUniform4fv(skyTint_, 1, glm::value_ptr(frame.tint));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyStrips);
+    ++drawCalls_;
+
+    if (scene) {
+        glUseProgram(highProgram_);
+        const glm::mat4 vp = frame.view.projection * frame.view.view;
+        glUniformMatrix4fv(high_.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+        glUniformMatrix4fv(high_.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightVP));
+        glUniform3fv(high_.sunDirection, 1, glm::value_ptr(sun));
+        glUniform1f(high_.ambient, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
+        glUniform4fv(high_.tint, 1, glm::value_ptr(frame.tint));
+        glUniform3fv(high_.eye, 1, glm::value_ptr(frame.view.eye));
+        // Light from the sky is nearly white, a little blue; from the ground, warm and dim.
+        const glm::vec3 skyLight = glm::mix(zenith, glm::vec3(1), 0.6f);
+        glUniform3fv(high_.sky, 1, glm::value_ptr(skyLight));
+        glUniform3fv(high_.ground, 1, glm::value_ptr(ground));
+        glUniform3fv(high_.fog, 1, glm::value_ptr(horizon));
+        glUniform1f(high_.fogDensity, 1.0f / 520.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glUniform1i(high_.shadowMap, 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, noiseTexture_);
+        glUniform1i(noiseUniform_, 1);
+        glActiveTexture(GL_TEXTURE0);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
+        drawBatches(opaque_, frame.opaque, false);
+
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        drawBatches(translucent_, frame.translucent, true);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    // 3. Resolved into the window, where the widgets are drawn over it. A multisampled copy
+    // must keep its format, and the window's may differ (no alpha, say): then the samples are
+    // resolved into a single-sampled target of the same format first.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+    if (!twoStepResolve_) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        twoStepResolve_ = samples_ > 1 && glGetError() != GL_NO_ERROR;
+    }
+    if (twoStepResolve_) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace railsite::desktop

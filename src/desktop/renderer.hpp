@@ -1,9 +1,14 @@
-// Draws a FrameView's meshes with OpenGL ES 3.0: one instanced draw per mesh kind and pass,
-// flat-shaded by the sun, in each object's own colour. Needs a current GL context.
+// Draws a FrameView's meshes with OpenGL ES 3.0: one instanced draw per mesh kind and pass.
+// Two looks: Low is flat-shaded by the sun in each object's own colour (cheap anywhere); High
+// adds a sky, sun shadows, sky-and-ground ambient light, distance fog, surfaces patterned in
+// the shader by their material and 4x multisampled edges. Needs a current GL context.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "desktop/frame_view.hpp"
 #include "desktop/meshes.hpp"
@@ -16,19 +21,37 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// How much the renderer draws for a frame.
+enum class GraphicsQuality { Low, High };
+/// "low" / "high".
+const char* graphicsQualityName(GraphicsQuality q);
+std::optional<GraphicsQuality> graphicsQualityFromName(std::string_view name);
+
 class Renderer {
 public:
     /// Compiles the shaders and uploads the meshes; throws GraphicsError.
-    Renderer();
+    explicit Renderer(GraphicsQuality quality = GraphicsQuality::Low);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Clears to the view's background and draws every instance, into a drawing area of
-    /// this many pixels.
+    /// Clears to the view's background and draws every instance, into the window's drawing
+    /// area of this many pixels (at High through a multisampled target resolved into it).
     void draw(const FrameView& frame, int width, int height);
     /// Draw calls made by the last draw().
     int drawCalls() const { return drawCalls_; }
+
+    GraphicsQuality quality() const { return quality_; }
+    /// Switches the look; the High resources are made when first needed (throws GraphicsError).
+    void setQuality(GraphicsQuality q);
+    /// Samples per pixel of the High look's target (1 when the driver offers no multisampling).
+    int samples() const { return samples_; }
+
+    /// Where a mesh program's uniforms are (-1: the program has none of that name).
+    struct Uniforms {
+        int viewProjection = -1, sunDirection = -1, ambient = -1, tint = -1;
+        int lightViewProjection = -1, shadowMap = -1, eye = -1, sky = -1, ground = -1, fog = -1, fogDensity = -1;
+    };
 
 private:
     struct Batch {
@@ -37,12 +60,32 @@ private:
         std::size_t capacity = 0;  // instances the buffer holds
     };
     void upload(Batch& b, const std::vector<MeshInstance>& list);
+    void makeHighResources();
+    void resizeTarget(int width, int height);
+    void drawLow(const FrameView& frame, int width, int height);
+    void drawHigh(const FrameView& frame, int width, int height);
+    void drawBatches(std::array<Batch, kMeshKinds>& batches, const std::array<std::vector<MeshInstance>, kMeshKinds>& lists,
+                     bool uploadFirst);
 
-    unsigned program_ = 0;
-    int viewProjection_ = -1, sunDirection_ = -1, ambient_ = -1, tint_ = -1;
+    GraphicsQuality quality_;
+    unsigned lowProgram_ = 0, highProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
+    Uniforms low_, high_;
+    int shadowLightViewProjection_ = -1;
+    int skyInverse_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyTint_ = -1;
     std::array<unsigned, kMeshKinds> vertices_{};
     std::array<int, kMeshKinds> vertexCount_{};
     std::array<Batch, kMeshKinds> opaque_{}, translucent_{};
+    unsigned skyVao_ = 0;
+    // The High look's sun shadow map and its multisampled colour and depth target.
+    unsigned shadowTexture_ = 0, shadowFbo_ = 0;
+    unsigned noiseTexture_ = 0;
+    int noiseUniform_ = -1;
+    unsigned targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
+    unsigned resolveFbo_ = 0, resolveColor_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    bool twoStepResolve_ = false;
+    int samples_ = 1;
+    bool highReady_ = false;
     int drawCalls_ = 0;
 };
 

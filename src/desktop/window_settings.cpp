@@ -82,6 +82,12 @@ WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string
         if (!j["fullscreen"].is_boolean()) return damaged("'fullscreen' must be true or false");
         s.fullscreen = j["fullscreen"].get<bool>();
     }
+    if (j.contains("graphics")) {
+        const auto& g = j["graphics"];
+        if (!g.is_string() || (g.get<std::string>() != "low" && g.get<std::string>() != "high"))
+            return damaged("'graphics' must be \"low\" or \"high\"");
+        s.graphics = g.get<std::string>();
+    }
     return s;
 }
 
@@ -91,7 +97,9 @@ std::string saveWindowSettings(const std::filesystem::path& file, const WindowSe
     const auto temp = file.string() + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << nlohmann::json{{"width", s.width}, {"height", s.height}, {"fullscreen", s.fullscreen}}.dump(2) << "\n";
+        nlohmann::json j{{"width", s.width}, {"height", s.height}, {"fullscreen", s.fullscreen}};
+        if (!s.graphics.empty()) j["graphics"] = s.graphics;
+        out << j.dump(2) << "\n";
         out.flush();
         if (!out) {
             std::filesystem::remove(temp, ec);

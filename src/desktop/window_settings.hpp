@@ -11,6 +11,9 @@ struct WindowSettings {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    /// "low" or "high"; empty until the first start has measured which one this machine draws
+    /// smoothly.
+    std::string graphics;
 
     /// Smallest and largest size the file (and the command line) may ask for.
     static constexpr int kMinSize = 64;

@@ -2,7 +2,9 @@
 // bindings from a widget or animation event to a method called by name.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/math.hpp"
@@ -12,10 +14,21 @@ namespace rs {
 
 class GameObject;
 
+/// How a material's surface is shaded beyond its colour, where the renderer can afford it:
+/// plain colour, or a pattern made in the shader (blades of grass, stones of the track bed,
+/// clods of earth, cracked rock, wood grain, brushed steel, concrete, rippling water).
+enum class Surface { Plain, Grass, Gravel, Earth, Rock, Wood, Steel, Concrete, Water };
+
+/// The surface content names ("grass", "gravel", ...), or nothing when the name is unknown.
+std::optional<Surface> surfaceFromName(std::string_view name);
+/// The name content uses for a surface.
+const char* surfaceName(Surface s);
+
 /// A named colour material from the scene's material table.
 struct Material {
     std::string name;
     Color color;
+    Surface surface = Surface::Plain;
     bool operator==(const Material&) const = default;
 };
 

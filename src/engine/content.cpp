@@ -221,15 +221,38 @@ private:
         issues_.push_back({std::move(file), std::move(object), std::move(component), std::move(field), std::move(msg)});
     }
 
+    // A material is a colour [r, g, b(, a)], or {"color": [...], "surface": "gravel"}. A colour
+    // alone named like a surface ("grass", "water") takes that surface.
     void readMaterials(const json& j, const std::string& file) {
         if (!j.contains("materials")) return;
         if (!j["materials"].is_object()) return issue(file, "", "", "", "\"materials\" must map names to colours");
-        for (auto& [name, v] : j["materials"].items()) {
-            bool numbers = v.is_array() && (v.size() == 3 || v.size() == 4);
+        for (auto& [name, entry] : j["materials"].items()) {
+            const json* v = &entry;
+            Surface surface = surfaceFromName(name).value_or(Surface::Plain);
+            if (entry.is_object()) {
+                bool ok = entry.contains("color");
+                for (auto& [k, unused] : entry.items()) ok = ok && (k == "color" || k == "surface");
+                if (!ok) {
+                    issue(file, "", "", "", "material \"" + name + "\" must be a colour or {\"color\": [r, g, b, a], \"surface\": NAME}");
+                    continue;
+                }
+                if (entry.contains("surface")) {
+                    const auto s = entry["surface"].is_string() ? surfaceFromName(entry["surface"].get<std::string>())
+                                                                : std::nullopt;
+                    if (!s) {
+                        issue(file, "", "", "", "material \"" + name + "\" has an unknown surface (one of plain, grass, gravel, earth, rock, wood, steel, concrete, water)");
+                        continue;
+                    }
+                    surface = *s;
+                }
+                v = &entry["color"];
+            }
+            const json& c = *v;
+            bool numbers = c.is_array() && (c.size() == 3 || c.size() == 4);
             bool inRange = true;
-            for (std::size_t i = 0; numbers && i < v.size(); ++i) {
-                numbers = v[i].is_number();
-                inRange = inRange && numbers && v[i].get<double>() >= 0 && v[i].get<double>() <= 1;
+            for (std::size_t i = 0; numbers && i < c.size(); ++i) {
+                numbers = c[i].is_number();
+                inRange = inRange && numbers && c[i].get<double>() >= 0 && c[i].get<double>() <= 1;
             }
             if (!numbers) {
                 issue(file, "", "", "", "material \"" + name + "\" must be a colour [r, g, b, a]");
@@ -239,8 +262,8 @@ private:
                 issue(file, "", "", "", "material \"" + name + "\": colour channels must lie from 0 to 1");
                 continue;
             }
-            Color c{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
-            scene_.materials[name] = Material{name, c};
+            Color color{c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.0f};
+            scene_.materials[name] = Material{name, color, surface};
         }
     }
 

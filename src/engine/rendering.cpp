@@ -1,7 +1,36 @@
 // Renderer, camera and light fields.
 #include "engine/rendering.hpp"
 
+#include <array>
+#include <utility>
+
 namespace rs {
+
+namespace {
+constexpr std::array<std::pair<Surface, const char*>, 9> kSurfaceNames{{
+    {Surface::Plain, "plain"},
+    {Surface::Grass, "grass"},
+    {Surface::Gravel, "gravel"},
+    {Surface::Earth, "earth"},
+    {Surface::Rock, "rock"},
+    {Surface::Wood, "wood"},
+    {Surface::Steel, "steel"},
+    {Surface::Concrete, "concrete"},
+    {Surface::Water, "water"},
+}};
+}  // namespace
+
+std::optional<Surface> surfaceFromName(std::string_view name) {
+    for (const auto& [s, n] : kSurfaceNames)
+        if (name == n) return s;
+    return std::nullopt;
+}
+
+const char* surfaceName(Surface s) {
+    for (const auto& [k, n] : kSurfaceNames)
+        if (k == s) return n;
+    return "plain";
+}
 
 bool isPrimitiveMesh(const std::string& name) {
     return name == "box" || name == "cylinder" || name == "sphere" || name == "plane" || name == "capsule";

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -194,7 +195,7 @@ TEST(Screenshot, LevelOpensTheLevelAndTheDebugConsoleReachesStderrOnlyWhenAsked)
 
 TEST(Screenshot, TheWorldIsSeenThroughTheHighestCameraWithPlusXOnTheRight) {
     rstest::TempDir dir;
-    const Png png = shoot(dir, {"--content", kFixture, "--scene", "Yard", "--after", "0.5"});
+    const Png png = shoot(dir, {"--content", kFixture, "--scene", "Yard", "--after", "0.5", "--graphics", "low"});
     ASSERT_FALSE(png.rgb.empty());
     const int half = png.width / 2;
     EXPECT_GT(png.count(0, half, red), 2000) << "the red box stands at -X: on the left";
@@ -262,4 +263,70 @@ TEST(Screenshot, AScenarioPlaysInTheWindowAndThePictureShowsItsEnd) {
                                     dir);
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+namespace {
+
+double luminance(glm::ivec3 c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+
+// Mean and spread of the luminance over a rectangle of the picture.
+std::pair<double, double> luminanceStats(const Png& png, int x0, int y0, int x1, int y1) {
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const double l = luminance(png.at(x, y));
+            sum += l;
+            squares += l * l;
+            ++n;
+        }
+    const double mean = sum / n;
+    return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
+}
+
+}  // namespace
+
+// The look fixture: the tower's shadow falls across the ground to its left, the gravel strip
+// (front left) is patterned and the plain one beside it is not, and the far red wall stands in
+// the haze while its near twin keeps its colour.
+TEST(Screenshot, TheHighLookShowsShadowsFogAndSurfaces) {
+    rstest::TempDir dir;
+    const Png high = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"}, "high.png");
+    const Png low = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "low"}, "low.png");
+    ASSERT_FALSE(high.rgb.empty());
+    ASSERT_FALSE(low.rgb.empty());
+
+    const double inShadow = luminanceStats(high, 540, 398, 560, 404).first;
+    const double open = luminanceStats(high, 540, 450, 560, 470).first;
+    EXPECT_LT(inShadow, 0.8 * open) << "the tower's shadow on the ground";
+    EXPECT_GT(luminanceStats(low, 540, 398, 560, 404).first, 0.95 * luminanceStats(low, 540, 450, 560, 470).first)
+        << "the low look draws no shadows (so the check above sees one)";
+
+    EXPECT_GT(luminanceStats(high, 400, 620, 540, 700).second, 4) << "the gravel strip is patterned";
+    EXPECT_LT(luminanceStats(high, 740, 620, 880, 700).second, 2) << "the plain strip is not";
+    EXPECT_LT(luminanceStats(low, 400, 620, 540, 700).second, 2) << "the low look draws plain colours";
+
+    const glm::ivec3 near = high.at(300, 450), far = high.at(450, 110);
+    EXPECT_GT(near.r - near.g, 60) << "the near wall keeps its red";
+    EXPECT_LT(far.r - far.g, (near.r - near.g) / 3) << "the far wall fades into the haze";
+    EXPECT_GT(far.b, near.b + 60);
+}
+
+// The same fixture against a picture kept with the tests, within a tolerance for rounding in
+// the driver: a look that changes (a pattern, the shadow, the fog, the sky gone) fails here.
+TEST(Screenshot, TheHighLookMatchesItsReferencePicture) {
+    rstest::TempDir dir;
+    const Png shot = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"});
+    const Png reference(RAILSITE_DESKTOP_TEST_DATA "/reference/look-high.png");
+    ASSERT_FALSE(shot.rgb.empty());
+    ASSERT_EQ(reference.rgb.size(), shot.rgb.size());
+    double total = 0;
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < shot.rgb.size(); ++i) {
+        const int d = std::abs(static_cast<int>(shot.rgb[i]) - static_cast<int>(reference.rgb[i]));
+        total += d;
+        far += d > 40 ? 1 : 0;
+    }
+    EXPECT_LT(total / static_cast<double>(shot.rgb.size()), 3.0) << "mean difference per channel";
+    EXPECT_LT(static_cast<double>(far) / static_cast<double>(shot.rgb.size()), 0.01) << "share of channels far off";
 }

@@ -18,7 +18,7 @@ TEST(WindowSettings, MissingFileGivesTheDefaultsQuietly) {
 
 TEST(WindowSettings, SavedWindowComesBack) {
     rstest::TempDir dir;
-    const WindowSettings saved{1600, 900, true};
+    const WindowSettings saved{1600, 900, true, "low"};
     ASSERT_EQ(saveWindowSettings(dir.path() / "sub" / "window.json", saved), "");
     std::string problem;
     EXPECT_EQ(loadWindowSettings(dir.path() / "sub" / "window.json", problem), saved);
@@ -30,7 +30,7 @@ TEST(WindowSettings, MissingKeysKeepTheirDefaults) {
     rstest::TempDir dir;
     std::string problem;
     const auto s = loadWindowSettings(dir.write("window.json", R"({"width": 800, "extra": "ignored"})"), problem);
-    EXPECT_EQ(s, (WindowSettings{800, 720, false}));
+    EXPECT_EQ(s, (WindowSettings{800, 720, false, ""}));
     EXPECT_EQ(problem, "");
 }
 
@@ -47,6 +47,8 @@ TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
         {R"({"height": 10})", "'height'"},
         {R"({"height": 99999999999})", "'height'"},
         {R"({"fullscreen": "yes"})", "'fullscreen'"},
+        {R"({"graphics": "ultra"})", "'graphics'"},
+        {R"({"graphics": 1})", "'graphics'"},
         {R"({"width": 1e400})", "not valid JSON"},  // found by fuzzing: aborted the window
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli.hpp"
+#include "engine/rendering.hpp"
 #include "engine/script.hpp"
 #include "support/test_app.hpp"
 
@@ -159,6 +160,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "background", "colour channels must lie from 0 to 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ContentLoader, AMaterialTakesTheSurfaceItNamesOrIsNamedAfter) {
+    Content content(Files{{"scenes/s.json", R"({"materials": {"grass": [0.3, 0.6, 0.2], "sleeper": {"color": [0.4, 0.3, 0.2], "surface": "wood"},
+        "paint": [1, 0, 0]}, "objects": [{"name": "A", "components": [{"type": "MeshRenderer", "material": "grass"}]},
+        {"name": "B", "components": [{"type": "MeshRenderer", "material": "sleeper"}]},
+        {"name": "C", "components": [{"type": "MeshRenderer", "material": "paint"}]}]})"}});
+    auto scene = content.build();
+    ASSERT_TRUE(content.issues.empty()) << content.issues[0].text();
+    auto surface = [&](const char* path) { return scene->findPath(path)->getComponent<rs::MeshRenderer>()->material.surface; };
+    EXPECT_EQ(surface("A"), rs::Surface::Grass);
+    EXPECT_EQ(surface("B"), rs::Surface::Wood);
+    EXPECT_FLOAT_EQ(scene->findPath("B")->getComponent<rs::MeshRenderer>()->color().r, 0.4f);
+    EXPECT_EQ(surface("C"), rs::Surface::Plain);
+}
+
 TEST(ContentLoader, SetsEveryKindOfFieldFromAGoodFile) {
     Content content(
         Files{{"scenes/s.json", R"({"materials": {"steel": [0.5, 0.5, 0.55]}, "objects": [{"name": "Site", "children": [
@@ -233,6 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"scenes/s.json", R"({"materials": {"hot": [1.5, 0, 0]}, "objects": []})"}},
                   false,
                   "material \"hot\": colour channels must lie from 0 to 1"},
+        ShapeCase{"MaterialOfAnUnknownSurface",
+                  {{"scenes/s.json", R"({"materials": {"m": {"color": [1, 0, 0], "surface": "lava"}}, "objects": []})"}},
+                  false,
+                  "material \"m\" has an unknown surface"},
+        ShapeCase{"MaterialObjectWithoutColour",
+                  {{"scenes/s.json", R"({"materials": {"m": {"surface": "wood"}}, "objects": []})"}},
+                  false,
+                  "material \"m\" must be a colour or"},
         ShapeCase{"PositionBeyondFloat",
                   {{"scenes/s.json", R"({"objects": [{"name": "A", "position": [0, 1e300, 0]}]})"}},
                   false,

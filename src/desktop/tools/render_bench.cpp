@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 using railsite::desktop::DesktopApp;
 
 const char* kUsage =
-    "Usage: railsite_render_bench [--content DIR] [--frames N] [--width W] [--height H]\n"
+    "Usage: railsite_render_bench [--content DIR] [--frames N] [--width W] [--height H] [--graphics low|high]\n"
     "Frame times of the shipped scenes, the time to the menu's first frame and the peak memory.\n"
     "Unless set, SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy and LP_NUM_THREADS=2.\n";
 
@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     const auto started = Clock::now();
     std::optional<std::string> content;
     int frames = 300, width = 1280, height = 720;
+    std::string graphics = "high";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--height" && hasValue && number(argv[i + 1], height)) {
             ++i;
+        } else if (a == "--graphics" && hasValue && (std::string(argv[i + 1]) == "low" || std::string(argv[i + 1]) == "high")) {
+            graphics = argv[++i];
         } else {
             std::cerr << "railsite_render_bench: bad argument '" << a << "'\n" << kUsage;
             return 2;
@@ -116,6 +119,7 @@ int main(int argc, char** argv) {
     options.saveDir = saveDir;
     options.width = width;
     options.height = height;
+    options.graphics = graphics;
     // Straight to the menu (or the first scene of other content), as fast as it can be shown.
     try {
         for (const auto& scene : rs::ContentLoader(options.contentDir).buildList())
@@ -133,8 +137,8 @@ int main(int argc, char** argv) {
         app.present();
         const double firstFrame = ms(Clock::now() - started);
 
-        std::printf("railsite render bench: %dx%d, %s, LP_NUM_THREADS=%s\n", width, height, app.rendererName().c_str(),
-                    std::getenv("LP_NUM_THREADS"));
+        std::printf("railsite render bench: %dx%d, graphics %s, %s, LP_NUM_THREADS=%s\n", width, height,
+                    graphics.c_str(), app.rendererName().c_str(), std::getenv("LP_NUM_THREADS"));
         std::printf("time to the first frame of %s: %.0f ms (program start to a finished frame)\n\n",
                     app.engine().scene()->name().c_str(), firstFrame);
         std::printf("%-34s %6s %9s %8s %8s %7s %6s\n", "scene", "frames", "median ms", "p95 ms", "fps", "meshes",

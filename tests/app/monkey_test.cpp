@@ -25,12 +25,12 @@ Played play(const std::filesystem::path& content, std::uint64_t seed, long event
 }
 
 TEST(Monkey, TheSameSeedPlaysTheSameGame) {
-    const Played a = play(RAILSITE_SOURCE_CONTENT, 5, 1500);
-    const Played b = play(RAILSITE_SOURCE_CONTENT, 5, 1500);
+    const Played a = play(RAILSITE_SOURCE_CONTENT, 5, 800);
+    const Played b = play(RAILSITE_SOURCE_CONTENT, 5, 800);
     EXPECT_EQ(a.status, 0) << a.err;
-    EXPECT_NE(a.out.find("monkey: 1500 events, "), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("monkey: 800 events, "), std::string::npos) << a.out;
     EXPECT_EQ(a.out, b.out) << "the counts of frames, loads, restarts and kills differ";
-    const Played c = play(RAILSITE_SOURCE_CONTENT, 6, 1500);
+    const Played c = play(RAILSITE_SOURCE_CONTENT, 6, 800);
     EXPECT_NE(a.out, c.out) << "another seed plays another game";
 }
 

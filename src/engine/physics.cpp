@@ -290,6 +290,8 @@ struct PhysicsWorld::Impl {
         // Moved sensors are paired once a tick, tree against tree, rather than each one
         // searched for as it moves.
         sensorBroadphase.m_deferedcollide = true;
+        // A moving sensor's box is padded ahead of it, so it is not placed again every tick.
+        sensorBroadphase.m_prediction = 1;
         sensorDispatcher.setNearCallback(&sensorNearCallback);
         world.setGravity(toBt(kGravity));
         // Static colliders' boxes are updated when they move (sync), not on every step.

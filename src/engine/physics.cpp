@@ -206,6 +206,8 @@ bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || 
 
 ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
 
+bool isTriggerSensor(const btCollisionObject* o) { return recOf(o)->trigger; }
+
 struct SensorFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         return eligible(recOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
@@ -213,14 +215,68 @@ struct SensorFilter : btOverlapFilterCallback {
     }
 };
 
+/// Whether two boxes overlap (share a point): no separating axis among their faces' normals
+/// and the cross products of their edges. Boxes only touch by overlapping, as Bullet's box
+/// test finds; edge axes of nearly parallel edges get the same small allowance it gives them.
+bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShape& boxB, const btTransform& tb) {
+    const btVector3 A = boxA.getHalfExtentsWithMargin(), B = boxB.getHalfExtentsWithMargin();
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    float R[3][3], Q[3][3], p[3];
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = ra.getColumn(i);
+        p[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = ai.dot(rb.getColumn(j));
+            Q[i][j] = std::abs(R[i][j]);
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(p[i]) > A[i] + B[0] * Q[i][0] + B[1] * Q[i][1] + B[2] * Q[i][2]) return false;
+    for (int j = 0; j < 3; ++j)
+        if (std::abs(p[0] * R[0][j] + p[1] * R[1][j] + p[2] * R[2][j]) >
+            A[0] * Q[0][j] + A[1] * Q[1][j] + A[2] * Q[2][j] + B[j])
+            return false;
+    for (auto& row : Q)
+        for (float& q : row) q += 1e-5f;
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            if (std::abs(p[i2] * R[i1][j] - p[i1] * R[i2][j]) >
+                A[i1] * Q[i2][j] + A[i2] * Q[i1][j] + B[j1] * Q[i][j2] + B[j2] * Q[i][j1])
+                return false;
+        }
+    }
+    return true;
+}
+
+// Trigger pairs of two boxes found touching during a sensor pass (see sensorNearCallback).
+thread_local std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>>* gBoxTouches = nullptr;
+
+bool isTriggerSensor(const btCollisionObject* o);
+
 /// The shapes of a broadphase pair are tested only when their own boxes come within touching
 /// distance: the broadphase keeps pairs of padded boxes for a while after they part, and
-/// shapes whose boxes are apart cannot touch.
+/// shapes whose boxes are apart cannot touch. A trigger meeting a box as a box only needs to
+/// know whether they overlap, not where: that is answered here without contact points.
 void sensorNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
     const btBroadphaseProxy& a = *pair.m_pProxy0;
     const btBroadphaseProxy& b = *pair.m_pProxy1;
     for (int i = 0; i < 3; ++i)
         if (a.m_aabbMin[i] - b.m_aabbMax[i] >= kTouchSlop || b.m_aabbMin[i] - a.m_aabbMax[i] >= kTouchSlop) return;
+    auto* oa = static_cast<const btCollisionObject*>(a.m_clientObject);
+    auto* ob = static_cast<const btCollisionObject*>(b.m_clientObject);
+    const btCollisionShape* sa = oa->getCollisionShape();
+    const btCollisionShape* sb = ob->getCollisionShape();
+    if (gBoxTouches && sa->getShapeType() == BOX_SHAPE_PROXYTYPE && sb->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        (isTriggerSensor(oa) || isTriggerSensor(ob))) {
+        if (boxesOverlap(*static_cast<const btBoxShape*>(sa), oa->getWorldTransform(),
+                         *static_cast<const btBoxShape*>(sb), ob->getWorldTransform()))
+            gBoxTouches->emplace_back(oa, ob);
+        return;
+    }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -229,6 +285,7 @@ void sensorNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatche
 struct PhysicsWorld::Impl {
     explicit Impl(Scene& s) : scene(&s) {
         broadphase.m_cupdates = 100;  // else stale pairs linger and leaves come late
+        broadphase.m_deferedcollide = true;
         sensorBroadphase.m_cupdates = 100;
         // Moved sensors are paired once a tick, tree against tree, rather than each one
         // searched for as it moves.
@@ -271,6 +328,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;         // in order of entry
     std::vector<Pair> touching;                           // sorted by pairLess
     std::vector<Pair> current;
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> boxTouches;
     std::vector<PhysicsAction*> actions;
     // Shapes replaced while a body's compound may still hold them; freed after the rebuild.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
@@ -466,7 +524,9 @@ struct PhysicsWorld::Impl {
             b->body->setWorldTransform(t);
             // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
             if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
-            world.updateSingleAabb(b->body.get());
+            // The step brings every body's box up to date; the controllers query the world
+            // before it, so for them it is done here.
+            if (!actions.empty()) world.updateSingleAabb(b->body.get());
         }
         for (auto& r : colliders) {
             if (!r->dynDirty) continue;
@@ -536,9 +596,19 @@ struct PhysicsWorld::Impl {
         // The sensors' boxes were brought up to date as their colliders moved (pushSensors):
         // only the pairs are found and tested here, not every box worked out again.
         sensors.computeOverlappingPairs();
+        boxTouches.clear();
+        gBoxTouches = &boxTouches;
         sensorDispatcher.dispatchAllCollisionPairs(sensorBroadphase.getOverlappingPairCache(), sensors.getDispatchInfo(),
                                                    &sensorDispatcher);
+        gBoxTouches = nullptr;
         current.clear();
+        for (auto [oa, ob] : boxTouches) {
+            ColliderRec* a = recOf(oa);
+            ColliderRec* b = recOf(ob);
+            if (!eligible(a, b)) continue;
+            if (b->order < a->order) std::swap(a, b);
+            current.push_back({a, b, true});
+        }
         for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i) {
             const btPersistentManifold* m = sensorDispatcher.getManifoldByIndexInternal(i);
             if (m->getNumContacts() == 0) continue;

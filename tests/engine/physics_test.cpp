@@ -114,6 +114,31 @@ TEST(PhysicsReports, TriggerEnterStayAndLeaveAreReportedToBothSides) {
     EXPECT_EQ(w.take("Mover"), Seen{});
 }
 
+TEST(PhysicsReports, ATurnedTriggerBoxTouchesOnlyWhereItsCornersReach) {
+    // Turned 45 degrees about Y, a 1x1x1 trigger reaches 0.707 along X; a 0.5 box beside it
+    // touches while its near face is inside that, though their bounding boxes meet further out.
+    struct Case {
+        float x;
+        bool touches;
+    };
+    const Case cases[] = {{0.9f, true}, {0.95f, true}, {0.97f, false}, {1.0f, false}, {1.2f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        World w([&](rs::Scene& s) {
+            auto& zone = s.addRoot("Zone");
+            zone.setLocalEulerAngles({0, 45, 0});
+            box(zone, {1, 1, 1}, true);
+            auto& mover = place(s.addRoot("Mover"), {c.x, 0, 0});
+            mover.setLocalEulerAngles({0, 0, 0});
+            box(mover, {0.5f, 0.5f, 0.5f});
+            body(mover, Body::Kinematic);
+            probe(mover);
+        });
+        w.ticks(1);
+        EXPECT_EQ(w.take("Mover"), c.touches ? (Seen{"enter Zone", "stay Zone"}) : Seen{});
+    }
+}
+
 TEST(PhysicsReports, APairReportsOnlyWithARigidBodyOnOneSide) {
     struct Case {
         const char* name;

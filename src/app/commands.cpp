@@ -43,6 +43,7 @@ const char* kUsage =
     "                       (so does RAILSITE_VERBOSE=1); repeated lines are folded\n"
     "  --quiet              (sim) print only failures\n"
     "  --seed S, --events N (monkey) the seed of the random play and how many events it plays\n"
+    "  --trace              (monkey) print scene loads, store writes and console lines as they happen\n"
     "  --help               display this help and exit\n"
     "  --version            output version information and exit\n"
     "\n"
@@ -128,6 +129,8 @@ int runCommandLine(const std::vector<std::string>& args) {
             if (a == "--seed") monkey.seed = static_cast<std::uint64_t>(n);
             else if (a == "--events") monkey.events = static_cast<long>(n);
             else monkey.resumeAt = static_cast<long>(n);
+        } else if (command == "monkey" && a == "--trace") {
+            monkey.trace = true;
         } else if (a == "--quiet" && command == "sim") {
             quiet = true;
         } else if (command == "play" && a == "--level") {

@@ -181,6 +181,7 @@ private:
         engine_->trace().keep = false;
         engine_->trace().sink = [this](const rs::TraceEntry& e) {
             if (e.kind == "fault" && fault_.empty()) fault_ = e.text;
+            if (options_.trace) std::cout << "  event " << gEvent.load() << ": " << e.kind << " " << e.text << "\n";
         };
         fingers_ = WidgetInput{};
         hands_ = Hands{};
@@ -352,10 +353,11 @@ private:
                                                    << " " << counts.restarts << " " << counts.kills << "\n";
         std::cout << std::flush;
         std::cerr << std::flush;
-        const std::vector<std::string> args = {
+        std::vector<std::string> args = {
             options_.program, "monkey", "--content", options_.contentDir.string(), "--seed", std::to_string(options_.seed),
             "--events", std::to_string(options_.events), "--resume-at", std::to_string(k + 1), "--save-dir",
             saveDir_.string()};
+        if (options_.trace) args.push_back("--trace");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

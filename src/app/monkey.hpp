@@ -19,6 +19,8 @@ struct MonkeyOptions {
     /// save folder the killed run used.
     long resumeAt = 0;
     std::optional<std::filesystem::path> saveDir;
+    /// Print what happens (scene loads, store writes, console lines) with the event it follows.
+    bool trace = false;
     /// The program to start again after a kill (this one).
     std::string program;
 };

@@ -52,6 +52,13 @@ bool verboseConsole(const PlayOptions& options) {
     return env && *env && std::string(env) != "0";
 }
 
+// Mesa's llvmpipe and softpipe, and SwiftShader, draw on the CPU.
+bool isSoftwareRenderer(const std::string& name) {
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
@@ -140,12 +147,18 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         SDL_GL_SetSwapInterval(0);
     }
 
-    // The look: as asked or remembered; at the player's first start, the full look until a
-    // measure of its first frames says this machine cannot draw it smoothly.
+    // The look: as asked or remembered. At the player's first start, a software renderer gets
+    // the low look at once (it cannot draw the high one at 60 Hz, and would only start slower);
+    // other drivers draw the high look until a measure of its first frames says otherwise.
     // Pictures without a choice keep to the low look: tests take many of them on software GL.
-    GraphicsQuality quality = graphicsQualityFromName(settings.graphics)
+    std::string chosen = settings.graphics;
+    if (mode_ == Mode::Play && chosen.empty() && isSoftwareRenderer(rendererName())) {
+        chosen = graphicsQualityName(GraphicsQuality::Low);
+        windowed_.graphics = chosen;
+    }
+    GraphicsQuality quality = graphicsQualityFromName(chosen)
                                   .value_or(mode_ == Mode::Play ? GraphicsQuality::High : GraphicsQuality::Low);
-    measureQuality_ = mode_ == Mode::Play && settings.graphics.empty();
+    measureQuality_ = mode_ == Mode::Play && chosen.empty();
     try {
         try {
             renderer_ = std::make_unique<Renderer>(quality);

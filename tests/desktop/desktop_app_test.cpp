@@ -93,3 +93,16 @@ TEST(DesktopApp, RemembersTheWindowedSizeAndFullscreen) {
     EXPECT_EQ(j["height"], 720);
     EXPECT_EQ(j["fullscreen"], true);
 }
+
+// The first start chooses the look; on this machine's software renderer that is the low one,
+// at once, and the choice is remembered for the next start.
+TEST(DesktopApp, TheFirstStartOnASoftwareRendererKeepsTheLowLook) {
+    Window w;
+    if (w.app->rendererName().find("llvmpipe") == std::string::npos) GTEST_SKIP() << w.app->rendererName();
+    EXPECT_EQ(w.app->graphicsQuality(), railsite::desktop::GraphicsQuality::Low);
+    w.app.reset();  // the window closes
+
+    std::ifstream in(w.dir.path() / "window.json");
+    const auto j = nlohmann::json::parse(in);
+    EXPECT_EQ(j.value("graphics", ""), "low");
+}

@@ -25,6 +25,7 @@ using railsite::desktop::DesktopApp;
 
 const char* kUsage =
     "Usage: railsite_render_bench [--content DIR] [--frames N] [--width W] [--height H] [--graphics low|high]\n"
+    "(the look: low by default, as a software renderer's player gets it)\n"
     "Frame times of the shipped scenes, the time to the menu's first frame and the peak memory.\n"
     "Unless set, SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy and LP_NUM_THREADS=2.\n";
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     const auto started = Clock::now();
     std::optional<std::string> content;
     int frames = 300, width = 1280, height = 720;
-    std::string graphics = "high";
+    std::string graphics = "low";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;

@@ -534,13 +534,17 @@ void Renderer::drawLow(const FrameView& frame, int width, int height) {
     glUniform1f(low_.ambient, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
     glUniform4fv(low_.tint, 1, glm::value_ptr(frame.tint));
 
+    drawSolidThenSeeThrough(frame, true);
+}
+
+void Renderer::drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
     glDisable(GL_BLEND);
-    drawBatches(opaque_, frame.opaque, true);
+    drawBatches(opaque_, frame.opaque, uploadSolid);
 
     // See-through things last, over what is solid, without hiding each other.
     glEnable(GL_BLEND);
@@ -623,19 +627,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glUniform1i(noiseUniform_, 1);
         glActiveTexture(GL_TEXTURE0);
 
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
-        drawBatches(opaque_, frame.opaque, false);
-
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        drawBatches(translucent_, frame.translucent, true);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        drawSolidThenSeeThrough(frame, false);  // the shadow pass uploaded the solid ones
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);

@@ -64,6 +64,8 @@ private:
     void resizeTarget(int width, int height);
     void drawLow(const FrameView& frame, int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
+    /// The opaque batches, then the see-through ones blended over them.
+    void drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid);
     void drawBatches(std::array<Batch, kMeshKinds>& batches, const std::array<std::vector<MeshInstance>, kMeshKinds>& lists,
                      bool uploadFirst);
 

@@ -112,9 +112,11 @@ def main():
             steps = level_steps(f)
             road += ["", f"# --- extended level {n} ({f.name})"] + steps
             reached.append(f"extended {n}")
-            if any(words(l) == ["expect", "shown", "Canvas/WinPanel"] for l in steps):
-                # Won through the main-menu flow's win panel: its NEXT leads out of this flow
-                # and the next level of the list stays locked, so the road ends here.
+            won_there = any(words(l) == ["expect", "shown", "Canvas/WinPanel"] for l in steps)
+            completed = any(words(l) == ["expect", "shown", "Canvas/LevelCompletePanel"] for l in steps)
+            if won_there and not completed:
+                # Won through the main-menu flow's win panel alone: its NEXT leads out of this
+                # flow and the next level of the list stays locked, so the road ends here.
                 road += ["", f"# Extended level {n} ends on the main-menu flow's win panel; the road ends here."]
                 stopped = f"extended {n} ends on the main-menu flow's win panel"
                 break

@@ -13,20 +13,9 @@
 
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
+#include "content_files.hpp"
 
 namespace {
-
-std::vector<std::string> parts(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t cut = text.find("\n----\n", start);
-        out.push_back(text.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
-        if (cut == std::string::npos || out.size() == 8) break;
-        start = cut + 6;
-    }
-    return out;
-}
 
 struct Folder {
     std::filesystem::path dir;
@@ -43,28 +32,11 @@ struct Folder {
     }
 };
 
-void write(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Folder folder;
-    const auto files = parts(std::string(reinterpret_cast<const char*>(data), size));
-    const auto content = folder.dir / "content";
-    write(content / "s.json", files[0]);
-    for (std::size_t i = 1; i < 8; ++i) {
-        const std::string name = std::string(1, static_cast<char>('a' + i - 1)) + ".json";
-        if (i < files.size()) {
-            write(content / name, files[i]);
-            write(content / "prefabs" / name, files[i]);
-        } else {
-            std::filesystem::remove(content / name);
-            std::filesystem::remove(content / "prefabs" / name);
-        }
-    }
+    fuzzing::writeParts(folder.dir / "content", "s.json", std::string(reinterpret_cast<const char*>(data), size));
     std::vector<rs::ContentIssue> issues;
     try {
         auto scene = folder.loader->build(*folder.engine, {"S", "s.json"}, 0, issues);

@@ -97,6 +97,7 @@ uniform vec3 uSunDirection;
 uniform float uAmbient;
 uniform vec3 uSky;
 uniform vec3 uGround;
+uniform vec3 uEye;
 out vec2 vPattern;   // where the face reads the surface pattern
 out vec4 vShadow;
 out vec3 vToEye;
@@ -107,7 +108,6 @@ flat out vec4 vWeights;  // how much each size of the pattern darkens or lighten
 flat out vec2 vShine;    // highlight strength and the share of sky seen in it
 flat out vec3 vAmbientLight;
 flat out float vSunLight;
-uniform vec3 uEye;
 void main() {
     vec3 world, n;
     placeVertex(world, n);
@@ -382,24 +382,35 @@ Renderer::~Renderer() {
         }
     glDeleteBuffers(kMeshKinds, vertices_.data());
     glDeleteProgram(lowProgram_);
-    if (highReady_) {
-        glDeleteProgram(highProgram_);
-        glDeleteProgram(shadowProgram_);
-        glDeleteProgram(skyProgram_);
-        glDeleteVertexArrays(1, &skyVao_);
-        glDeleteFramebuffers(1, &shadowFbo_);
-        glDeleteTextures(1, &shadowTexture_);
-        glDeleteTextures(1, &noiseTexture_);
-        glDeleteFramebuffers(1, &targetFbo_);
-        glDeleteRenderbuffers(1, &targetColor_);
-        glDeleteRenderbuffers(1, &targetDepth_);
-        glDeleteFramebuffers(1, &resolveFbo_);
-        glDeleteRenderbuffers(1, &resolveColor_);
-    }
+    releaseHighResources();
+}
+
+// Switching back to the low look hands the high look's targets back (the multisampled ones
+// alone are tens of megabytes); they are made again if it is chosen once more.
+void Renderer::releaseHighResources() {
+    if (!highReady_) return;
+    glDeleteProgram(highProgram_);
+    glDeleteProgram(shadowProgram_);
+    glDeleteProgram(skyProgram_);
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteTextures(1, &noiseTexture_);
+    glDeleteFramebuffers(1, &targetFbo_);
+    glDeleteRenderbuffers(1, &targetColor_);
+    glDeleteRenderbuffers(1, &targetDepth_);
+    glDeleteFramebuffers(1, &resolveFbo_);
+    glDeleteRenderbuffers(1, &resolveColor_);
+    targetWidth_ = targetHeight_ = 0;
+    twoStepResolve_ = false;
+    highReady_ = false;
 }
 
 void Renderer::setQuality(GraphicsQuality q) {
-    if (q == GraphicsQuality::High) makeHighResources();
+    if (q == GraphicsQuality::High)
+        makeHighResources();
+    else
+        releaseHighResources();
     quality_ = q;
 }
 

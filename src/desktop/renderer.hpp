@@ -61,6 +61,7 @@ private:
     };
     void upload(Batch& b, const std::vector<MeshInstance>& list);
     void makeHighResources();
+    void releaseHighResources();
     void resizeTarget(int width, int height);
     void drawLow(const FrameView& frame, int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);

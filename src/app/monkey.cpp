@@ -189,6 +189,7 @@ private:
 
     // A new run of the program: the ending hooks run and the store closes first.
     void restart() {
+        if (options_.trace) std::cout << "  event " << gEvent.load() << ": monkey restart\n";
         engine_->trace().sink = nullptr;
         engine_.reset();
         startEngine();
@@ -339,6 +340,7 @@ private:
     // The process is killed: nothing of it ends properly. A new process goes on with the
     // next event on the same save folder (a killed run leaves its files as they were).
     bool kill(long k, Counts& counts) {
+        if (options_.trace) std::cout << "  event " << k << ": monkey kill\n";
         if (options_.program.empty()) {
             // No program to start again (in-process use): a restart without ending hooks
             // is the nearest thing; the old run is left as it was.

@@ -139,7 +139,10 @@ public:
           loader_(options.contentDir),
           scenes_(std::move(scenes)),
           saveDir_(std::move(saveDir)),
-          random_(options.resumeAt ? streamSeed(options.seed, options.resumeAt) : options.seed) {}
+          random_(options.resumeAt ? streamSeed(options.seed, options.resumeAt) : options.seed) {
+        // The same few scenes are built thousands of times: each file is parsed once.
+        loader_.keepParsedFiles();
+    }
 
     ~Monkey() {
         if (engine_) engine_->trace().sink = nullptr;

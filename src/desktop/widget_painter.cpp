@@ -271,8 +271,16 @@ void WidgetPainter::iconAndLabel(ImDrawList& dl, const Rect& r, const std::strin
     const float beside = labelPixels(caption.c_str(), besideText, maxPixels, 0.45f);
     const float under = labelPixels(caption.c_str(), underText, maxPixels, 0.85f);
     if (beside >= under) {
-        drawIcon(dl, icon, glm::vec2(r.min.x + pad + side * 0.5f, r.centre().y), side, ink, face);
-        text(dl, caption.c_str(), besideText, beside, ink, "center");
+        // Icon and label side by side, the pair in the middle of a wide face.
+        // On a tall face the icon stays in proportion to its label.
+        const float iconSide = std::min(side, beside * 1.5f);
+        const float gap = pad * 0.6f;
+        const float width = fontFor(beside)->CalcTextSizeA(beside, FLT_MAX, 0, caption.c_str()).x;
+        const float left = std::max(r.min.x + pad, r.centre().x - (iconSide + gap + width) * 0.5f);
+        drawIcon(dl, icon, glm::vec2(left + iconSide * 0.5f, r.centre().y), iconSide, ink, face);
+        const float textLeft = left + iconSide + gap;
+        text(dl, caption.c_str(), Rect{glm::vec2(textLeft, r.min.y), glm::vec2(std::max(textLeft + width, besideText.max.x), r.max.y)},
+             beside, ink, "left");
     } else {
         drawIcon(dl, icon, glm::vec2(r.centre().x, r.min.y + size.y * 0.35f), underIcon, ink, face);
         text(dl, caption.c_str(), underText, under, ink, "center");

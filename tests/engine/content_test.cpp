@@ -380,6 +380,26 @@ TEST(ContentLoader, IncludesSpliceObjectsAndMaterialsInPlace) {
     EXPECT_EQ(probe->mat.name, "gold");
 }
 
+TEST(ContentLoader, KeptFilesGiveTheSameSceneAndIssuesUntilAFileChanges) {
+    Content content(Files{{"scenes/s.json", R"({"objects": [{"name": "A", "name": "Site"}, {"include": "parts/kid.json"}]})"},
+                          {"parts/kid.json", R"({"objects": [{"name": "Kid"}]})"}});
+    content.loader->keepParsedFiles();
+    for (int round = 0; round < 2; ++round) {
+        content.issues.clear();
+        auto scene = content.build();
+        EXPECT_NE(scene->findPath("Site"), nullptr) << "build " << round;
+        EXPECT_NE(scene->findPath("Kid"), nullptr) << "build " << round;
+        ASSERT_EQ(content.issues.size(), 1u) << "build " << round << ": the repeated key is reported every time";
+        EXPECT_NE(content.issues[0].message.find("appears twice"), std::string::npos);
+    }
+    // An edited file is read again, by the loader and by its copies.
+    content.dir.write("content/parts/kid.json", R"({"objects": [{"name": "Grown"}]})");
+    const rs::ContentLoader copy = *content.loader;
+    auto scene = copy.build(*content.engine, {"S", "scenes/s.json"}, 0, content.issues);
+    EXPECT_EQ(scene->findPath("Kid"), nullptr);
+    EXPECT_NE(scene->findPath("Grown"), nullptr);
+}
+
 struct RefusedInclude {
     const char* name;
     Files files;

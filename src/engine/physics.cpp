@@ -167,6 +167,8 @@ struct ColliderRec {
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
+    bool localStale = true;
+    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
     unsigned long poseVersion = ~0ul;
     bool sensorDirty = true;
     bool dynDirty = true;
@@ -417,6 +419,8 @@ struct PhysicsWorld::Impl {
     explicit Impl(Scene& s) : scene(&s) {
         broadphase.m_cupdates = 100;  // else stale pairs linger and leaves come late
         broadphase.m_deferedcollide = true;
+        // A moving body's box is padded ahead of it, so it is not placed again every step.
+        broadphase.m_prediction = 1;
         world.setGravity(toBt(kGravity));
         // Static colliders' boxes are updated when they move (sync), not on every step.
         world.setForceUpdateAllAabbs(false);
@@ -516,17 +520,35 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(r.fixed.get());
     }
 
+    /// Whether the fields that make a box's or a sphere's shape are as last read (other
+    /// colliders are always read again).
+    static bool sameFields(const ColliderRec& r, const Collider& c) {
+        if (r.cls == ColliderClass::Box) return static_cast<const BoxCollider&>(c).size == r.fieldSize;
+        if (r.cls == ColliderClass::Sphere) return static_cast<const SphereCollider&>(c).radius == r.fieldSize.x;
+        return false;
+    }
+    static void keepFields(ColliderRec& r, const Collider& c) {
+        if (r.cls == ColliderClass::Box) r.fieldSize = static_cast<const BoxCollider&>(c).size;
+        if (r.cls == ColliderClass::Sphere) r.fieldSize.x = static_cast<const SphereCollider&>(c).radius;
+    }
+
     /// Reads the collider's fields and transform; rebuilds what changed.
     void refreshCollider(ColliderRec& r) {
         Collider& c = *r.collider;
         GameObject& o = c.gameObject();
+        const unsigned long version = o.transformVersion();
+        if (version == r.poseVersion && r.sensorIn && c.isTrigger == r.trigger && c.center == r.center &&
+            sameFields(r, c))
+            return;  // nothing moved or changed
         bool moved = false;
-        if (o.transformVersion() != r.poseVersion) {
-            const glm::mat4 m = o.worldMatrix();
+        const Vec3 oldScale = r.scale;
+        if (version != r.poseVersion) {
+            const glm::mat4& m = o.worldMatrix();
             r.scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
-            r.poseVersion = o.transformVersion();
+            r.poseVersion = version;
             moved = true;
         }
+        keepFields(r, c);
         std::string badMesh;
         const ShapeDesc desc = describeShape(c, r.cls, r.scale, &badMesh);
         const bool reshaped = !r.shape || !desc.same(r.desc);
@@ -541,19 +563,24 @@ struct PhysicsWorld::Impl {
             r.shape = buildShape(desc, &r.shapeOffset);
         }
         if (moved || reshaped || c.center != r.center) {
+            // A collider on its body's own object keeps its place in the body while its
+            // shape, centre and scale stay.
+            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || &r.owner->rb->gameObject() != &o)
+                r.localStale = true;
             r.center = c.center;
             const Quat rot = o.rotation();
             const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
             r.world = pose(pos, rot);
-            if (r.owner) {
-                const GameObject& bo = r.owner->rb->gameObject();
-                r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
-            }
             r.sensorDirty = r.dynDirty = true;
             markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
         const bool part = r.owner && !c.isTrigger;
+        if (part && r.localStale) {
+            const GameObject& bo = r.owner->rb->gameObject();
+            r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
+            r.localStale = false;
+        }
         const bool fixed = !r.owner && !c.isTrigger;
         if (part != r.part || c.isTrigger != r.trigger) {
             if (r.owner) r.owner->partsDirty = true;

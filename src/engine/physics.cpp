@@ -274,6 +274,13 @@ bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShap
     const btVector3 A = boxA.getHalfExtentsWithMargin(), B = boxB.getHalfExtentsWithMargin();
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
+    if (ra == btMatrix3x3::getIdentity() && rb == btMatrix3x3::getIdentity()) {
+        // Both unturned: the face axes decide, and they are the world's.
+        const btVector3 d = tb.getOrigin() - ta.getOrigin();
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(d[i]) > A[i] + B[i]) return false;
+        return true;
+    }
     float R[3][3], Q[3][3], p[3];
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
     for (int i = 0; i < 3; ++i) {
@@ -1029,6 +1036,9 @@ GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
 // --- component hooks --------------------------------------------------------------------
 
 RigidBody* Collider::attachedRigidBody() const {
+    // The world knows while no body has come or gone since it last looked.
+    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && r->owner && !scene().physics().impl().ownersDirty)
+        return r->owner->rb;
     for (GameObject* o = &gameObject(); o; o = o->parent())
         if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
     return nullptr;

@@ -731,18 +731,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    /// Dynamic bodies move their objects.
-    void writeBack() {
+    /// Dynamic bodies move their objects; true when one moved.
+    bool writeBack() {
+        bool moved = false;
         for (auto& b : bodies) {
             if (b->kinematic) continue;
             GameObject& o = b->rb->gameObject();
             const btTransform& t = b->body->getWorldTransform();
             const Vec3 p = fromBt(t.getOrigin());
             const Quat q = fromBt(t.getRotation());
-            if (p != o.position()) o.setPosition(p);
-            if (q != o.rotation()) o.setRotation(q);
+            if (p != o.position()) o.setPosition(p), moved = true;
+            if (q != o.rotation()) o.setRotation(q), moved = true;
             b->poseVersion = o.transformVersion();
         }
+        return moved;
     }
 
     // --- reports --------------------------------------------------------------------------
@@ -957,8 +959,8 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
         I.sync(true);  // the controllers moved their objects
     }
     I.world.stepSimulation(dt, 0);
-    I.writeBack();
-    I.sync(false);
+    // Only the write-back can have moved anything since the sync above.
+    if (I.writeBack()) I.sync(false);
     I.report(events);
 }
 

@@ -312,7 +312,7 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
                 // The caption moves to the top third; the padlock takes the rest.
                 const float split = face.min.y + face.size().y * 0.36f;
                 label(dl, caption.c_str(), Rect{face.min, glm::vec2(face.max.x, split)},
-                      toU32(writingOn(top, 0.75f)), 28 * s);
+                      toU32(writingOn(top, 0.75f)), 28 * s, 0.6f);
                 const Rect below{glm::vec2(face.min.x, split), face.max};
                 drawIcon(dl, "lock", below.centre(), std::min(below.size().x, below.size().y) * 0.9f,
                          toU32(writingOn(top, 0.85f)), toU32(top));

@@ -21,6 +21,9 @@ if [ -f "$prefix/.done" ]; then
   echo "$prefix"
   exit 0
 fi
+# Each library is built once: a stamp in the folder marks it done.
+built() { [ -f "$prefix/.built-$1" ]; }
+mark() { touch "$prefix/.built-$1"; }
 
 # A user without write access to the system's emscripten cache builds into a cache of their own.
 if [ -z "${EM_CACHE:-}" ] && [ ! -w /usr/share/emscripten/cache ]; then
@@ -31,7 +34,6 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 src="$cache_root/src-$key"
 build="$cache_root/build-$key"
-rm -rf "$prefix" "$build"
 mkdir -p "$src" "$build" "$prefix/include" "$prefix/lib"
 
 fetch() {  # source package, version, folder it unpacks to
@@ -60,27 +62,45 @@ cmake_web() {  # source folder, build folder, options...
 
 echo "web-deps: building the libraries into $prefix" >&2
 
-sdl=$(fetch libsdl2 "$sdl_ver")
-cmake_web "$sdl" "$build/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
-
-bullet=$(fetch bullet "$bullet_ver")
-cmake_web "$bullet" "$build/bullet" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
-  -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON \
-  -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
-
-sqlite=$(fetch sqlite3 "$sqlite_ver")
-if [ ! -f "$sqlite/sqlite3.c" ]; then
-  (cd "$sqlite" && { [ -f Makefile ] || ./configure -q >&2; } && make -s sqlite3.c >&2)
+if ! built sdl2; then
+  sdl=$(fetch libsdl2 "$sdl_ver")
+  cmake_web "$sdl" "$build/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON
+  mark sdl2
 fi
-emcc -O2 -c "$sqlite/sqlite3.c" -o "$build/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION >&2
-emar rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
-cp "$sqlite/sqlite3.h" "$sqlite/sqlite3ext.h" "$prefix/include/"
+
+if ! built bullet; then
+  bullet=$(fetch bullet "$bullet_ver")
+  cmake_web "$bullet" "$build/bullet" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
+    -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON \
+    -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
+  mark bullet
+fi
+
+if ! built sqlite; then
+  sqlite=$(fetch sqlite3 "$sqlite_ver")
+  if [ ! -f "$sqlite/sqlite3.c" ]; then
+    (cd "$sqlite" && { [ -f Makefile ] || ./configure -q >&2; } && make -s sqlite3.c >&2)
+  fi
+  emcc -O2 -c "$sqlite/sqlite3.c" -o "$build/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION >&2
+  emar rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
+  cp "$sqlite/sqlite3.h" "$sqlite/sqlite3ext.h" "$prefix/include/"
+  mark sqlite
+fi
 
 # ImGui is compiled with the game (web.cmake); its sources are kept here.
-imgui=$(fetch imgui "$imgui_ver")
-rm -rf "$prefix/imgui" && cp -a "$imgui" "$prefix/imgui"
+if ! built imgui; then
+  imgui=$(fetch imgui "$imgui_ver")
+  rm -rf "$prefix/imgui" && cp -a "$imgui" "$prefix/imgui"
+  mark imgui
+fi
 
-cmake_web /usr/src/googletest "$build/googletest" -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
+# The tests throw and catch, so GoogleTest has the same (WebAssembly) exceptions as the game.
+if ! built googletest; then
+  rm -rf "$build/googletest"
+  cmake_web /usr/src/googletest "$build/googletest" -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON \
+    -DCMAKE_CXX_FLAGS=-fwasm-exceptions
+  mark googletest
+fi
 
 # The header-only libraries the native build takes from Debian.
 cp -a /usr/include/nlohmann /usr/include/glm /usr/include/stb "$prefix/include/"

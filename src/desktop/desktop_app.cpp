@@ -501,6 +501,7 @@ void DesktopApp::measureDraw(int width, int height) {
 
 void DesktopApp::present() {
     SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__  // the browser paces the frames itself (and WebGL cannot wait on a fence)
     // At most one frame in flight: a driver that queues frames without waiting (software
     // rendering, no vsync) would otherwise hold memory for every frame it has not drawn yet.
     if (inFlight_) {
@@ -508,6 +509,7 @@ void DesktopApp::present() {
         glDeleteSync(static_cast<GLsync>(inFlight_));
     }
     inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }

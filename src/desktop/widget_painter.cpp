@@ -2,7 +2,7 @@
 // sliders, joysticks and loading bars.
 #include "desktop/widget_painter.hpp"
 
-#include <epoxy/gl.h>
+#include "desktop/gl.hpp"
 #include <imgui.h>
 
 #include <algorithm>

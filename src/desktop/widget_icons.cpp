@@ -34,16 +34,17 @@ public:
     }
     Pen turned(float degrees, ImVec2 about = {0, 0}) const {
         Pen p = *this;
-        const float c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
-        p.localTurns_.push_back({c, s, about});
+        if (p.turnCount_ < p.localTurns_.size())
+            p.localTurns_[p.turnCount_++] = Turn{std::cos(radians(degrees)), std::sin(radians(degrees)), about};
         return p;
     }
 
     ImVec2 at(float x, float y) const {
-        for (auto it = localTurns_.rbegin(); it != localTurns_.rend(); ++it) {
-            const float dx = x - it->about.x, dy = y - it->about.y;
-            x = it->about.x + dx * it->c - dy * it->s;
-            y = it->about.y + dx * it->s + dy * it->c;
+        for (std::size_t i = turnCount_; i-- > 0;) {
+            const Turn& t = localTurns_[i];
+            const float dx = x - t.about.x, dy = y - t.about.y;
+            x = t.about.x + dx * t.c - dy * t.s;
+            y = t.about.y + dx * t.s + dy * t.c;
         }
         if (mirror_) x = -x;
         return ImVec2(centre_.x + (x * cos_ - y * sin_) * half_, centre_.y + (x * sin_ + y * cos_) * half_);
@@ -124,7 +125,7 @@ public:
 
 private:
     struct Turn {
-        float c, s;
+        float c = 1, s = 0;
         ImVec2 about;
     };
     void arcPoints(float x, float y, float r, float a0, float a1) const {
@@ -152,11 +153,12 @@ private:
     unsigned ink_, face_;
     float cos_, sin_;
     bool mirror_ = false;
-    std::vector<Turn> localTurns_;
-    static thread_local std::vector<ImVec2> points_;
+    std::array<Turn, 2> localTurns_{};  // turns of parts of an icon, innermost last
+    std::size_t turnCount_ = 0;
+    static std::vector<ImVec2> points_;  // reused from shape to shape
 };
 
-thread_local std::vector<ImVec2> Pen::points_;
+std::vector<ImVec2> Pen::points_;
 
 constexpr float kStroke = 0.2f;  // the width of most lines, in the box
 
@@ -168,10 +170,10 @@ void arrow(const Pen& p) {
 
 // A curved arrow over the top, from left to right (a clockwise turn seen from above).
 void turnRight(const Pen& p) {
-    constexpr float cy = 0.3f, r = 0.66f, end = 322;
-    p.arc(0, cy, r, 180, end, 0.22f);
+    constexpr float cy = 0.42f, r = 0.74f, end = 318;
+    p.arc(0, cy, r, 182, end, 0.26f);
     const float a = radians(end), dx = -std::sin(a), dy = std::cos(a);
-    p.head(std::cos(a) * r + dx * 0.5f, cy + std::sin(a) * r + dy * 0.5f, std::atan2(dy, dx) * 180 / kPi, 0.56f, 0.66f);
+    p.head(std::cos(a) * r + dx * 0.56f, cy + std::sin(a) * r + dy * 0.56f, std::atan2(dy, dx) * 180 / kPi, 0.62f, 0.74f);
 }
 
 // Something pushed away from a wall on the left.
@@ -217,12 +219,13 @@ void bucketShape(const Pen& p) {
 
 // The bucket tipped over, empty, its load falling out.
 void bucketDump(const Pen& p) {
-    const Pen tipped = p.turned(-125, {0, -0.1f});
-    tipped.polyline({{-0.62f, -0.25f}, {-0.46f, 0.5f}, {0.46f, 0.5f}, {0.62f, -0.25f}}, 0.18f);
-    p.disc(0.05f, 0.38f, 0.13f);
-    p.disc(0.42f, 0.55f, 0.13f);
-    p.disc(-0.2f, 0.7f, 0.12f);
-    p.disc(0.2f, 0.86f, 0.1f);
+    const Pen tipped = p.turned(115);
+    tipped.polyline({{-0.62f, -0.45f}, {-0.45f, 0.2f}, {0.45f, 0.2f}, {0.62f, -0.45f}}, 0.22f);
+    tipped.line({-0.45f, 0.2f}, {0.45f, 0.2f}, 0.3f);
+    p.disc(0.32f, 0.1f, 0.14f);
+    p.disc(0.5f, 0.45f, 0.14f);
+    p.disc(0.26f, 0.62f, 0.12f);
+    p.disc(0.58f, 0.84f, 0.11f);
 }
 
 // A grab's two jaws hanging from a pivot, apart or shut.
@@ -400,8 +403,8 @@ void star(const Pen& p) { p.star(5, 0.95f, 0.4f); }
 // A padlock: a shackle arching over a body with a keyhole.
 void padlock(const Pen& p) {
     p.arc(0, -0.22f, 0.4f, 180, 360, 0.2f);
-    p.box(-0.4f, -0.25f, -0.2f, -0.05f);
-    p.box(0.2f, -0.25f, 0.4f, -0.05f);
+    p.box(-0.5f, -0.24f, -0.3f, -0.04f);
+    p.box(0.3f, -0.24f, 0.5f, -0.04f);
     p.fill({{-0.66f, -0.08f}, {0.66f, -0.08f}, {0.66f, 0.78f}, {-0.66f, 0.78f}});
     p.disc(0, 0.26f, 0.13f, true);
     p.fill({{-0.06f, 0.3f}, {0.06f, 0.3f}, {0.1f, 0.58f}, {-0.1f, 0.58f}}, true);

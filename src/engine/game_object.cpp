@@ -148,20 +148,19 @@ Component* GameObject::addComponent(const std::string& typeName) {
 // --- transform ------------------------------------------------------------------------
 
 namespace {
-// One clock for every object, so that an object's transform version (the latest stamp up
-// its parent chain) grows whenever it or a parent changes.
+// One clock for every object, so that an object's transform version grows whenever it or a
+// parent changes after the version was read.
 unsigned long gTransformClock = 0;
 }  // namespace
 
-void GameObject::touchTransform() {
-    transformStamp_ = ++gTransformClock;
-    markWorldStale();
-}
+void GameObject::touchTransform() { markWorldStale(++gTransformClock); }
 
-void GameObject::markWorldStale() {
+void GameObject::markWorldStale(unsigned long version) {
+    // A stale object has not been read since it was last marked, nor has anything below it.
     if (worldStale_) return;
     worldStale_ = true;
-    for (auto& c : children_) c->markWorldStale();
+    worldVersion_ = version;
+    for (auto& c : children_) c->markWorldStale(version);
 }
 
 void GameObject::refreshWorld() const {

@@ -33,13 +33,20 @@ void halfTurn(float degrees, float& s, float& c) {
 }  // namespace
 
 Quat quatFromEuler(const Vec3& d) {
+    // Scripts that turn things mostly turn them by the same angles on every call: the last
+    // answer is kept.
+    thread_local Vec3 lastAngles{0, 0, 0};
+    thread_local Quat lastTurn{1, 0, 0, 0};
+    if (d == lastAngles) return lastTurn;
     // qy * qx * qz written out.
     float sx, cx, sy, cy, sz, cz;
     halfTurn(d.x, sx, cx);
     halfTurn(d.y, sy, cy);
     halfTurn(d.z, sz, cz);
     const float w = cy * cx, x = cy * sx, y = sy * cx, z = -sy * sx;  // qy * qx
-    return Quat(w * cz - z * sz, x * cz + y * sz, y * cz - x * sz, w * sz + z * cz);
+    lastTurn = Quat(w * cz - z * sz, x * cz + y * sz, y * cz - x * sz, w * sz + z * cz);
+    lastAngles = d;
+    return lastTurn;
 }
 
 Vec3 eulerFromQuat(const Quat& qIn) {

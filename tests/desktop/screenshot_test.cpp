@@ -23,6 +23,7 @@
 #include "core/game.hpp"
 #include "engine/ui.hpp"
 #include "engine/store.hpp"
+#include "support/program_command.hpp"
 #include "support/test_app.hpp"
 
 extern char** environ;
@@ -39,7 +40,7 @@ struct Outcome {
 
 // Runs the program with these arguments, headless, and waits for it.
 Outcome runRailsite(const std::vector<std::string>& args, const rstest::TempDir& dir) {
-    std::vector<std::string> argv{RAILSITE_BINARY};
+    std::vector<std::string> argv = rstest::programCommand(RAILSITE_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());

@@ -100,7 +100,13 @@ void Engine::runPendingStarts() {
 void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
     // Components added during the pass wait for the next frame (they have had no set-up yet).
     const std::size_t n = list.size();
+    // A long list outgrows the caches: the components a few places ahead, and their objects,
+    // are asked for early, so that their memory arrives while earlier hooks run.
+    constexpr std::size_t kComponentAhead = 8, kObjectAhead = 4;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
+        if (i + kObjectAhead < n)
+            if (const Component* ahead = list[i + kObjectAhead]) __builtin_prefetch(ahead->object_);
         Component* c = list[i];
         if (c && c->hookEnabled_ && c->started_) {
             try {

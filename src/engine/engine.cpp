@@ -238,6 +238,7 @@ void Engine::startSequence(Component& owner, Sequence s) {
         h.destroy();
         return;
     }
+    owner.hadSequences_ = true;
     runs_.push_back(Run{h, &owner, time_, time_, order_++});
     resume(runs_.size() - 1);
 }
@@ -280,6 +281,8 @@ void Engine::compactRuns() {
 }
 
 void Engine::endSequences(Component& owner) {
+    if (!owner.hadSequences_) return;
+    owner.hadSequences_ = false;
     for (auto& r : runs_) {
         if (r.owner != &owner || !r.handle) continue;
         if (r.executing) {
@@ -305,10 +308,13 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
         debugLog("Trying to Invoke method: " + owner.typeName() + "." + method + " couldn't be called.");
         return;
     }
+    owner.hadDelayedCalls_ = true;
     calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++});
 }
 
 void Engine::endDelayedCalls(Component& owner) {
+    if (!owner.hadDelayedCalls_) return;
+    owner.hadDelayedCalls_ = false;
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }),
                  calls_.end());
 }

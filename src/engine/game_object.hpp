@@ -14,7 +14,7 @@ namespace rs {
 class Scene;
 
 /// One node of a loaded scene. Shown in the scene only if it and all its parents are shown.
-class GameObject : public Object {
+class alignas(64) GameObject : public Object {
 public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;

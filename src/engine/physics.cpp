@@ -155,23 +155,28 @@ struct BodyRec;
 
 /// A switched-on collider in the worlds.
 struct ColliderRec {
+    // What the sync reads of every collider on every tick comes first, together.
     Collider* collider = nullptr;
+    unsigned long poseVersion = ~0ul;
     ColliderClass cls = ColliderClass::Other;
-    unsigned long order = 0;
     // The state last built into Bullet.
     bool trigger = false;
-    ShapeDesc desc;
+    bool sensorIn = false;
+    // Queued for placing its sensor box, for placing it in the dynamics world.
+    bool sensorDirty = false;
+    bool dynDirty = false;
+    // Moved or changed since the last report: its pairs are looked for again.
+    bool contactDirty = false;
     Vec3 center{0};
+    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
+    unsigned long order = 0;
+    ShapeDesc desc;
     Vec3 scale{1};
     Vec3 shapeOffset{0};
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
     bool localStale = true;
-    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long poseVersion = ~0ul;
-    bool sensorDirty = true;
-    bool dynDirty = true;
     // The rigid body it reports for (triggers too) and whether its shape is part of it.
     BodyRec* owner = nullptr;
     bool part = false;
@@ -180,12 +185,9 @@ struct ColliderRec {
     // collision algorithms, its box, and the grid cells the box (padded by the touching
     // distance) covers.
     std::unique_ptr<btCollisionObject> sensor;
-    bool sensorIn = false;
     bool large = false;  // covers too many cells: kept in a list of its own
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
     unsigned long dirtyPass = 0;
     std::size_t dirtyIndex = 0;
     unsigned long seen = 0;  // the last search that met it
@@ -433,7 +435,13 @@ struct PhysicsWorld::Impl {
         world.setForceUpdateAllAabbs(false);
     }
     ~Impl() {
-        for (auto& r : colliders) detachBullet(*r);
+        contactDirty.clear();
+        sensorQueue.clear();
+        dynQueue.clear();
+        for (auto& r : colliders) {
+            r->contactDirty = r->sensorDirty = r->dynDirty = false;
+            detachBullet(*r);
+        }
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
     }
 
@@ -460,6 +468,8 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     ContactGrid grid;
     std::vector<ColliderRec*> contactDirty;
+    // Colliders moved since their boxes were last placed, in the order they moved.
+    std::vector<ColliderRec*> sensorQueue, dynQueue;
     unsigned long reportPass = 0;
     btEmptyShape emptyShape;
 
@@ -492,8 +502,28 @@ struct PhysicsWorld::Impl {
             std::erase(contactDirty, &r);
             r.contactDirty = false;
         }
+        if (r.sensorDirty) {
+            std::erase(sensorQueue, &r);
+            r.sensorDirty = false;
+        }
+        if (r.dynDirty) {
+            std::erase(dynQueue, &r);
+            r.dynDirty = false;
+        }
         if (r.fixed) world.removeRigidBody(r.fixed.get());
         r.fixed.reset();
+    }
+
+    /// The collider moved: its boxes are placed again.
+    void queueMoved(ColliderRec& r) {
+        if (!r.sensorDirty) {
+            r.sensorDirty = true;
+            sensorQueue.push_back(&r);
+        }
+        if (!r.dynDirty) {
+            r.dynDirty = true;
+            dynQueue.push_back(&r);
+        }
     }
 
     /// The pairs of the collider are looked for again at the next report.
@@ -578,7 +608,7 @@ struct PhysicsWorld::Impl {
             const Quat rot = o.rotation();
             const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
             r.world = pose(pos, rot);
-            r.sensorDirty = r.dynDirty = true;
+            queueMoved(r);
             markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
@@ -680,18 +710,15 @@ struct PhysicsWorld::Impl {
     /// `dynamics` false updates the sensor world only (after the step's own write-back).
     void sync(bool dynamics) {
         if (ownersDirty) refreshOwners();
-        for (auto& b : bodies) {
-            const RigidBody& rb = *b->rb;
-            if (rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
-                b->partsDirty = true;
-        }
         for (auto& r : colliders) refreshCollider(*r);
         if (!dynamics) {
             pushSensors();
             return;
         }
         for (auto& b : bodies) {
-            if (b->partsDirty) rebuildBody(*b);
+            const RigidBody& rb = *b->rb;
+            if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
+                rebuildBody(*b);
             GameObject& o = b->rb->gameObject();
             if (o.transformVersion() == b->poseVersion) continue;
             b->poseVersion = o.transformVersion();
@@ -704,8 +731,7 @@ struct PhysicsWorld::Impl {
             // before it, so for them it is done here.
             if (!actions.empty()) world.updateSingleAabb(b->body.get());
         }
-        for (auto& r : colliders) {
-            if (!r->dynDirty) continue;
+        for (ColliderRec* r : dynQueue) {
             r->dynDirty = false;
             if (r->fixed) {
                 r->fixed->setWorldTransform(r->world);
@@ -718,17 +744,18 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
+        dynQueue.clear();
         retired.clear();
         pushSensors();
     }
 
     void pushSensors() {
-        for (auto& r : colliders) {
-            if (!r->sensorDirty) continue;
+        for (ColliderRec* r : sensorQueue) {
             r->sensorDirty = false;
             placeSensor(*r);
             if (r->sensorIn) grid.moved(*r);
         }
+        sensorQueue.clear();
     }
 
     /// Dynamic bodies move their objects; true when one moved.
@@ -893,7 +920,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
     I.dropPairs(r);
     I.detachBullet(*r);
     BodyRec* owner = r->part ? r->owner : nullptr;
-    auto it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
+    // The list is in order of entry.
+    auto it = std::lower_bound(I.colliders.begin(), I.colliders.end(), r->order,
+                               [](const auto& x, unsigned long o) { return x->order < o; });
+    if (it == I.colliders.end() || it->get() != r)
+        it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
     std::unique_ptr<ColliderRec> gone = std::move(*it);
     I.colliders.erase(it);
     // The body's compound holds the shape about to go: rebuild it while the shape lives.

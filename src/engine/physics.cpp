@@ -177,8 +177,11 @@ struct ColliderRec {
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
     bool localStale = true;
-    // The rigid body it reports for (triggers too) and whether its shape is part of it.
+    bool localMoved = false;  // worked out again since it was last given to the body
+    // The rigid body it reports for (triggers too) and whether its shape is part of it;
+    // the nearest switched-on body above it as last found (in the world or not).
     BodyRec* owner = nullptr;
+    RigidBody* attached = nullptr;
     bool part = false;
     int childIndex = -1;
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
@@ -188,6 +191,7 @@ struct ColliderRec {
     bool large = false;  // covers too many cells: kept in a list of its own
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
+    std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
     unsigned long dirtyPass = 0;
     std::size_t dirtyIndex = 0;
     unsigned long seen = 0;  // the last search that met it
@@ -269,6 +273,13 @@ bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || 
 
 ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
 
+/// The nearest switched-on rigid body on the object or a parent.
+RigidBody* nearestBody(const GameObject& from) {
+    for (const GameObject* o = &from; o; o = o->parent())
+        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
+    return nullptr;
+}
+
 /// Whether two boxes overlap (share a point): no separating axis among their faces' normals
 /// and the cross products of their edges. Boxes only touch by overlapping, as Bullet's box
 /// test finds; edge axes of nearly parallel edges get the same small allowance it gives them.
@@ -328,7 +339,14 @@ public:
             large_.push_back(&r);
         } else {
             for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
-            forCells(r, [&r](std::vector<ColliderRec*>& cell) { cell.push_back(&r); });
+            r.cells.clear();
+            for (int x = lo[0]; x <= hi[0]; ++x)
+                for (int y = lo[1]; y <= hi[1]; ++y)
+                    for (int z = lo[2]; z <= hi[2]; ++z) {
+                        std::vector<ColliderRec*>& cell = cells_[key(x, y, z)];
+                        cell.push_back(&r);
+                        r.cells.push_back(&cell);
+                    }
         }
         r.sensorIn = true;
     }
@@ -338,13 +356,14 @@ public:
         if (r.large) {
             std::erase(large_, &r);
         } else {
-            forCells(r, [&r](std::vector<ColliderRec*>& cell) {
-                auto it = std::find(cell.begin(), cell.end(), &r);
-                if (it != cell.end()) {
-                    *it = cell.back();
-                    cell.pop_back();
+            for (std::vector<ColliderRec*>* cell : r.cells) {
+                auto it = std::find(cell->begin(), cell->end(), &r);
+                if (it != cell->end()) {
+                    *it = cell->back();
+                    cell->pop_back();
                 }
-            });
+            }
+            r.cells.clear();
         }
         r.sensorIn = false;
     }
@@ -374,9 +393,8 @@ public:
                 if (o->sensorIn) visit(o.get());
             return;
         }
-        forCells(r, [&](std::vector<ColliderRec*>& cell) {
-            for (ColliderRec* o : cell) visit(o);
-        });
+        for (const std::vector<ColliderRec*>* cell : r.cells)
+            for (ColliderRec* o : *cell) visit(o);
         for (ColliderRec* o : large_) visit(o);
     }
 
@@ -386,8 +404,8 @@ private:
     static bool cellRange(const ColliderRec& r, int lo[3], int hi[3]) {
         long cells = 1;
         for (int i = 0; i < 3; ++i) {
-            const float a = std::floor((r.boxMin[i] - kTouchSlop) / kCell);
-            const float b = std::floor((r.boxMax[i] + kTouchSlop) / kCell);
+            const float a = std::floor((r.boxMin[i] - kTouchSlop) * (1 / kCell));
+            const float b = std::floor((r.boxMax[i] + kTouchSlop) * (1 / kCell));
             if (!(a >= -kLimit && b <= kLimit && a <= b)) return false;
             lo[i] = static_cast<int>(a);
             hi[i] = static_cast<int>(b);
@@ -400,13 +418,6 @@ private:
     static std::uint64_t key(int x, int y, int z) {
         auto u = [](int v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1fffff; };
         return u(x) << 42 | u(y) << 21 | u(z);
-    }
-
-    template <class F>
-    void forCells(const ColliderRec& r, F&& f) {
-        for (int x = r.cellLo[0]; x <= r.cellHi[0]; ++x)
-            for (int y = r.cellLo[1]; y <= r.cellHi[1]; ++y)
-                for (int z = r.cellLo[2]; z <= r.cellHi[2]; ++z) f(cells_[key(x, y, z)]);
     }
 
     static constexpr float kLimit = (1 << 20) - 1;
@@ -533,10 +544,7 @@ struct PhysicsWorld::Impl {
         contactDirty.push_back(&r);
     }
 
-    void placeSensor(ColliderRec& r) {
-        r.sensor->setWorldTransform(r.world);
-        r.shape->getAabb(r.world, r.boxMin, r.boxMax);
-    }
+    void placeSensor(ColliderRec& r) { r.shape->getAabb(r.world, r.boxMin, r.boxMax); }
 
     void addSensor(ColliderRec& r) {
         grid.remove(r);
@@ -617,6 +625,7 @@ struct PhysicsWorld::Impl {
             const GameObject& bo = r.owner->rb->gameObject();
             r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
             r.localStale = false;
+            r.localMoved = true;
         }
         const bool fixed = !r.owner && !c.isTrigger;
         if (part != r.part || c.isTrigger != r.trigger) {
@@ -638,7 +647,8 @@ struct PhysicsWorld::Impl {
         ownersDirty = false;
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
-            RigidBody* rb = r.collider->attachedRigidBody();
+            RigidBody* rb = nearestBody(r.collider->gameObject());
+            r.attached = rb;
             BodyRec* owner = rb ? rec(*rb) : nullptr;
             if (owner == r.owner) continue;
             if (r.owner && r.part) r.owner->partsDirty = true;
@@ -736,7 +746,8 @@ struct PhysicsWorld::Impl {
             if (r->fixed) {
                 r->fixed->setWorldTransform(r->world);
                 world.updateSingleAabb(r->fixed.get());
-            } else if (r->part && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+            } else if (r->part && r->localMoved && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+                r->localMoved = false;
                 btCompoundShape& cs = *r->owner->compound;
                 if (!near(cs.getChildTransform(r->childIndex), r->local)) {
                     cs.updateChildTransform(r->childIndex, r->local);
@@ -806,6 +817,8 @@ struct PhysicsWorld::Impl {
             sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
             return boxesOverlap(*static_cast<const btBoxShape*>(sa), a.world, *static_cast<const btBoxShape*>(sb),
                                 b.world);
+        a.sensor->setWorldTransform(a.world);
+        b.sensor->setWorldTransform(b.world);
         const btCollisionObjectWrapper wa(nullptr, sa, a.sensor.get(), a.world, -1, -1);
         const btCollisionObjectWrapper wb(nullptr, sb, b.sensor.get(), b.world, -1, -1);
         btCollisionAlgorithm* algorithm = sensorDispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
@@ -1070,11 +1083,9 @@ GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
 
 RigidBody* Collider::attachedRigidBody() const {
     // The world knows while no body has come or gone since it last looked.
-    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && r->owner && !scene().physics().impl().ownersDirty)
-        return r->owner->rb;
-    for (GameObject* o = &gameObject(); o; o = o->parent())
-        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
-    return nullptr;
+    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !scene().physics().impl().ownersDirty)
+        return r->attached;
+    return nearestBody(gameObject());
 }
 void Collider::enabledChanged() {}
 void Collider::onEnable() { scene().physics().addCollider(*this); }

@@ -213,6 +213,7 @@ struct BodyRec {
     unsigned long poseVersion = ~0ul;
     // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
     bool boxStale = true;
+    bool countedDynamic = false;  // counted in the world's dynamic bodies
 };
 
 /// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
@@ -221,6 +222,11 @@ struct BodyRec {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    /// A step of a world with nothing to simulate (no dynamic body, nothing acting in the
+    /// step): only the kinematic bodies' velocities follow their moves. Their boxes wait,
+    /// marked stale, for the first real step or for a controller's query.
+    void holdStill(btScalar dt) { saveKinematicState(dt); }
 
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -492,6 +498,7 @@ struct PhysicsWorld::Impl {
     // Shapes replaced while a body's compound may still hold them; freed after the rebuild.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     bool ownersDirty = false;
+    int dynamicBodies = 0;
     unsigned long nextOrder = 1;
 
     static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
@@ -662,11 +669,18 @@ struct PhysicsWorld::Impl {
         std::erase_if(touching, [](const Pair& p) { return !eligible(p.a, p.b); });
     }
 
+    void countDynamic(BodyRec& b, bool dynamic) {
+        if (b.countedDynamic == dynamic) return;
+        b.countedDynamic = dynamic;
+        dynamicBodies += dynamic ? 1 : -1;
+    }
+
     void configureBody(BodyRec& b) {
         btRigidBody& body = *b.body;
         const RigidBody& rb = *b.rb;
         const bool wasKinematic = b.kinematic;
         b.kinematic = rb.isKinematic;
+        countDynamic(b, !b.kinematic);
         b.gravity = rb.useGravity;
         b.mass = rb.mass;
         int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -730,17 +744,24 @@ struct PhysicsWorld::Impl {
             if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
                 rebuildBody(*b);
             GameObject& o = b->rb->gameObject();
-            if (o.transformVersion() == b->poseVersion) continue;
-            b->poseVersion = o.transformVersion();
-            const btTransform t = pose(o.position(), o.rotation());
-            b->body->setWorldTransform(t);
-            b->boxStale = true;
-            // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
-            if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            const bool moved = o.transformVersion() != b->poseVersion;
+            if (moved) {
+                b->poseVersion = o.transformVersion();
+                const btTransform t = pose(o.position(), o.rotation());
+                b->body->setWorldTransform(t);
+                b->boxStale = true;
+                // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
+                if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            }
             // The step brings every body's box up to date; the controllers query the world
-            // before it, so for them it is done here.
-            if (!actions.empty()) world.updateSingleAabb(b->body.get());
+            // before it, so for them it is done here: for bodies that moved, and for kinematic
+            // ones whose boxes waited while there was nothing to simulate.
+            if (!actions.empty() && (moved || (b->kinematic && b->boxStale))) {
+                world.updateSingleAabb(b->body.get());
+                if (b->kinematic) b->boxStale = false;
+            }
         }
+
         for (ColliderRec* r : dynQueue) {
             r->dynDirty = false;
             if (r->fixed) {
@@ -974,6 +995,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     BodyRec* r = Impl::rec(b);
     if (!r) return;
     b.physicsHandle = nullptr;
+    I.countDynamic(*r, false);
     for (auto& c : I.colliders) {
         if (c->owner != r) continue;
         // Its colliders stand where they are until the next step finds their new owner;
@@ -1002,7 +1024,10 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
         std::erase(I.actions, nullptr);
         I.sync(true);  // the controllers moved their objects
     }
-    I.world.stepSimulation(dt, 0);
+    if (I.dynamicBodies > 0 || !I.actions.empty())
+        I.world.stepSimulation(dt, 0);
+    else
+        I.world.holdStill(dt);
     // Only the write-back can have moved anything since the sync above.
     if (I.writeBack()) I.sync(false);
     I.report(events);

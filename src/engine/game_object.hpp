@@ -131,6 +131,7 @@ private:
     static void runActiveHooks(std::vector<GameObject*>& changed, std::size_t begin, std::size_t end, bool shown);
     void touchTransform();
     void markWorldStale(unsigned long version);
+    void assignLocalRotation(const Quat& q);
     void refreshWorld() const;
 
     // What a turn or a move touches comes first, together.

@@ -485,7 +485,13 @@ void DesktopApp::measureDraw(int width, int height) {
     renderer_->draw(view_, width, height);
     if (engine_->scene() == nullptr || view_.instanceCount() == 0) return;
     if (++measuredFrames_ <= kSettle) return;
+#ifdef __EMSCRIPTEN__
+    // WebGL's finish returns before the GPU is done; reading a pixel back waits for it.
+    GLubyte pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
     glFinish();
+#endif
     drawTimes_.push_back(static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
                          static_cast<double>(SDL_GetPerformanceFrequency()));
     if (drawTimes_.size() < kMeasured) return;
@@ -497,6 +503,14 @@ void DesktopApp::measureDraw(int width, int height) {
     measureQuality_ = false;
     drawTimes_.clear();
     drawTimes_.shrink_to_fit();
+#ifdef __EMSCRIPTEN__
+    // A page is left, never closed the way a window is: the choice is kept at once.
+    if (rememberWindow_) {
+        const std::string problem = saveWindowSettings(
+            settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
+        if (!problem.empty()) std::cerr << problem << "\n";
+    }
+#endif
 }
 
 void DesktopApp::present() {

@@ -139,7 +139,10 @@ public:
           loader_(options.contentDir),
           scenes_(std::move(scenes)),
           saveDir_(std::move(saveDir)),
-          random_(options.resumeAt ? streamSeed(options.seed, options.resumeAt) : options.seed) {}
+          random_(options.resumeAt ? streamSeed(options.seed, options.resumeAt) : options.seed) {
+        // The same few scenes are built thousands of times: each file is parsed once.
+        loader_.keepParsedFiles();
+    }
 
     ~Monkey() {
         if (engine_) engine_->trace().sink = nullptr;
@@ -189,6 +192,7 @@ private:
 
     // A new run of the program: the ending hooks run and the store closes first.
     void restart() {
+        if (options_.trace) std::cout << "  event " << gEvent.load() << ": monkey restart\n";
         engine_->trace().sink = nullptr;
         engine_.reset();
         startEngine();
@@ -339,6 +343,7 @@ private:
     // The process is killed: nothing of it ends properly. A new process goes on with the
     // next event on the same save folder (a killed run leaves its files as they were).
     bool kill(long k, Counts& counts) {
+        if (options_.trace) std::cout << "  event " << k << ": monkey kill\n";
         if (options_.program.empty()) {
             // No program to start again (in-process use): a restart without ending hooks
             // is the nearest thing; the old run is left as it was.

@@ -6,7 +6,7 @@
 
 #include "desktop/gl_program.hpp"
 
-#include <epoxy/gl.h>
+#include "desktop/gl.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // sliders, joysticks and loading bars.
 #include "desktop/widget_painter.hpp"
 
-#include <epoxy/gl.h>
+#include "desktop/gl.hpp"
 #include <imgui.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "desktop/gl_program.hpp"
 #include "desktop/renderer.hpp"
+#include "desktop/widget_icons.hpp"
 
 namespace railsite::desktop {
 
@@ -34,25 +35,11 @@ rs::Color shade(const rs::Color& c, float k) { return rs::Color{c.r * k, c.g * k
 
 float luminance(const rs::Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
-// A control that cannot be used now: washed out towards grey and half see-through.
 // A control that cannot be used: grey, and as solid as the control itself (a see-through
 // face let the scene show through and read as a rendering fault, not as "not now").
 rs::Color greyed(const rs::Color& c) {
     const float l = luminance(c) * 0.45f + 0.22f;
     return rs::Color{l + (c.r - l) * 0.15f, l + (c.g - l) * 0.15f, l + (c.b - l) * 0.15f, c.a};
-}
-
-// A padlock in the box `r`: a rounded body with a shackle arching over it and a keyhole.
-void padlock(ImDrawList& dl, const Rect& r, unsigned color, unsigned keyhole) {
-    const float size = std::min(r.size().x, r.size().y);
-    const ImVec2 c(r.centre().x, r.centre().y);
-    const float w = size * 0.62f, h = size * 0.46f;
-    const ImVec2 bodyMin(c.x - w * 0.5f, c.y - h * 0.15f), bodyMax(c.x + w * 0.5f, c.y + h * 0.85f);
-    const float arch = w * 0.32f;
-    dl.PathArcTo(ImVec2(c.x, bodyMin.y), arch, 3.14159265f, 2 * 3.14159265f, 16);
-    dl.PathStroke(color, 0, std::max(2.0f, size * 0.11f));
-    dl.AddRectFilled(bodyMin, bodyMax, color, size * 0.08f);
-    dl.AddCircleFilled(ImVec2(c.x, bodyMin.y + h * 0.4f), size * 0.07f, keyhole);
 }
 
 // Dark writing on light colours, white on dark ones.
@@ -79,6 +66,20 @@ void main() {
     fragColor = uColor;
 }
 )";
+
+// The icon a widget shows: its own, or else its sprite's when the sprite is named like an icon
+// (a script that swaps the sprite, such as a sound switch, swaps the icon with it).
+const std::string& iconOf(const std::string& icon, const rs::Sprite& sprite) {
+    static const std::string none;
+    if (!icon.empty() && hasIcon(icon)) return icon;
+    if (hasIcon(sprite.name)) return sprite.name;
+    return none;
+}
+
+// The words on a button: its label, or else the name of a sprite that is no icon.
+const std::string& captionOf(const std::string& label, const rs::Sprite& sprite) {
+    return label.empty() && !hasIcon(sprite.name) ? sprite.name : label;
+}
 
 float unitFraction(float value, float lo, float hi) {
     if (hi == lo) return 0;
@@ -204,14 +205,86 @@ void WidgetPainter::text(ImDrawList& dl, const char* s, const Rect& r, float pix
     }
 }
 
-void WidgetPainter::label(ImDrawList& dl, const char* s, const Rect& r, unsigned color, float maxPixels) {
-    if (!s || !*s) return;
+float WidgetPainter::labelPixels(const char* s, const Rect& r, float maxPixels, float heightShare) const {
     // As large as the control allows, shrunk until one line fits across it.
-    float pixels = std::min(r.size().y * 0.45f, maxPixels);
+    float pixels = std::min(r.size().y * heightShare, maxPixels);
     ImFont* font = fontFor(pixels);
     const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0, s).x;
     if (width > r.size().x * 0.9f && width > 0) pixels = std::max(pixels * r.size().x * 0.9f / width, 8.0f);
-    text(dl, s, r, pixels, color, "center");
+    return pixels;
+}
+
+void WidgetPainter::label(ImDrawList& dl, const char* s, const Rect& r, unsigned color, float maxPixels,
+                          float heightShare) {
+    if (!s || !*s) return;
+    text(dl, s, r, labelPixels(s, r, maxPixels, heightShare), color, "center");
+}
+
+// Raised: the face stands on a darker lip along its bottom edge. Pressed: the face sinks onto
+// the lip (so everything on it moves down), darker, with a shadow under its top edge. Flat:
+// no lip and no shadow. Returns the part of the face the icon and the label go on.
+Rect WidgetPainter::buttonFace(ImDrawList& dl, const Rect& r, const rs::Color& c, Look look, float rounding,
+                               float scale, unsigned frame, float frameWidth) {
+    const float lip = std::clamp(5 * scale, 1.5f, r.size().y * 0.1f);
+    Rect face = r;
+    switch (look) {
+        case Look::Raised:
+            dl.AddRectFilled(im(r.min), im(r.max), toU32(shade(c, 0.6f)), rounding);
+            face.max.y -= lip;
+            dl.AddRectFilled(im(face.min), im(face.max), toU32(c), rounding);
+            break;
+        case Look::Pressed: {
+            face.min.y += lip;
+            const rs::Color sunk = shade(c, 0.7f);
+            dl.AddRectFilled(im(face.min), im(face.max), toU32(sunk), rounding);
+            dl.AddRectFilled(im(face.min), ImVec2(face.max.x, face.min.y + std::max(lip * 1.6f, rounding * 0.6f)),
+                             toU32(rs::Color{0, 0, 0, 0.28f * c.a}), rounding, ImDrawFlags_RoundCornersTop);
+            break;
+        }
+        case Look::Flat:
+            dl.AddRectFilled(im(r.min), im(r.max), toU32(c), rounding);
+            break;
+    }
+    dl.AddRect(im(look == Look::Pressed ? face.min : r.min), im(r.max), frame, rounding, 0, frameWidth);
+    return face;
+}
+
+// An icon with the label beside it or under it, whichever lets the label be larger; an icon
+// alone sits in the middle, a label alone fills the face.
+void WidgetPainter::iconAndLabel(ImDrawList& dl, const Rect& r, const std::string& icon, const std::string& caption,
+                                 unsigned ink, unsigned face, float maxPixels) {
+    const glm::vec2 size = r.size();
+    if (icon.empty()) {
+        label(dl, caption.c_str(), r, ink, maxPixels);
+        return;
+    }
+    if (caption.empty()) {
+        drawIcon(dl, icon, r.centre(), std::min(size.x, size.y) * 0.68f, ink, face);
+        return;
+    }
+    const float side = size.y * 0.62f, pad = (size.y - side) * 0.45f;
+    const Rect besideText{glm::vec2(r.min.x + pad + side + pad * 0.6f, r.min.y),
+                          glm::vec2(r.max.x - pad * 0.8f, r.max.y)};
+    const float underIcon = std::min(size.x * 0.62f, size.y * 0.56f);
+    const Rect underText{glm::vec2(r.min.x + size.x * 0.04f, r.min.y + size.y * 0.63f),
+                         glm::vec2(r.max.x - size.x * 0.04f, r.max.y - size.y * 0.04f)};
+    const float beside = labelPixels(caption.c_str(), besideText, maxPixels, 0.45f);
+    const float under = labelPixels(caption.c_str(), underText, maxPixels, 0.85f);
+    if (beside >= under) {
+        // Icon and label side by side, the pair in the middle of a wide face.
+        // On a tall face the icon stays in proportion to its label.
+        const float iconSide = std::min(side, beside * 1.5f);
+        const float gap = pad * 0.6f;
+        const float width = fontFor(beside)->CalcTextSizeA(beside, FLT_MAX, 0, caption.c_str()).x;
+        const float left = std::max(r.min.x + pad, r.centre().x - (iconSide + gap + width) * 0.5f);
+        drawIcon(dl, icon, glm::vec2(left + iconSide * 0.5f, r.centre().y), iconSide, ink, face);
+        const float textLeft = left + iconSide + gap;
+        text(dl, caption.c_str(), Rect{glm::vec2(textLeft, r.min.y), glm::vec2(std::max(textLeft + width, besideText.max.x), r.max.y)},
+             beside, ink, "left");
+    } else {
+        drawIcon(dl, icon, glm::vec2(r.centre().x, r.min.y + size.y * 0.34f), underIcon, ink, face);
+        text(dl, caption.c_str(), underText, under, ink, "center");
+    }
 }
 
 void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input,
@@ -230,29 +303,33 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             text(dl, t->text.c_str(), r, static_cast<float>(t->fontSize) * s, toU32(t->color), t->alignment.c_str());
 
         } else if (auto* b = dynamic_cast<const rs::Button*>(w)) {
-            rs::Color c = b->interactable ? (input.pressed(*b) ? shade(b->color, 0.78f) : b->color) : greyed(b->color);
-            dl.AddRectFilled(im(r.min), im(r.max), toU32(c), rounding);
-            dl.AddRect(im(r.min), im(r.max), toU32(shade(c, 0.55f)), rounding, 0, std::max(1.0f, 2.5f * s));
-            const std::string& caption = b->label.empty() ? b->sprite.name : b->label;
+            const Look look = !b->interactable ? Look::Flat : input.pressed(*b) ? Look::Pressed : Look::Raised;
+            const rs::Color c = b->interactable ? b->color : greyed(b->color);
+            const Rect face = buttonFace(dl, r, c, look, rounding, s, toU32(shade(c, 0.55f)), std::max(1.0f, 2.5f * s));
+            const rs::Color top = look == Look::Pressed ? shade(c, 0.7f) : c;
+            const std::string& caption = captionOf(b->label, b->sprite);
             if (b->lockMark && !b->interactable) {
                 // The caption moves to the top third; the padlock takes the rest.
-                const float split = r.min.y + r.size().y * 0.36f;
-                label(dl, caption.c_str(), Rect{r.min, glm::vec2(r.max.x, split)},
-                      toU32(writingOn(c, 0.75f)), 28 * s);
-                const rs::Color ink = writingOn(c, 0.85f);
-                padlock(dl, Rect{glm::vec2(r.min.x, split), r.max}, toU32(ink), toU32(c));
+                const float split = face.min.y + face.size().y * 0.36f;
+                label(dl, caption.c_str(), Rect{face.min, glm::vec2(face.max.x, split)},
+                      toU32(writingOn(top, 0.75f)), 28 * s, 0.6f);
+                const Rect below{glm::vec2(face.min.x, split), face.max};
+                drawIcon(dl, "lock", below.centre(), std::min(below.size().x, below.size().y) * 0.9f,
+                         toU32(writingOn(top, 0.85f)), toU32(top));
             } else {
-                label(dl, caption.c_str(), r, toU32(writingOn(c, b->interactable ? 1.0f : 0.6f)), 34 * s);
+                iconAndLabel(dl, face, iconOf(b->icon, b->sprite), caption,
+                             toU32(writingOn(top, b->interactable ? 1.0f : 0.55f)), toU32(top), 34 * s);
             }
 
         } else if (auto* h = dynamic_cast<const rs::HoldButton*>(w)) {
             const bool held = h->held() || input.pressed(*h);
-            rs::Color c = held ? shade(h->color, 0.72f) : h->color;
-            dl.AddRectFilled(im(r.min), im(r.max), toU32(c), rounding);
-            dl.AddRect(im(r.min), im(r.max), toU32(held ? rs::Color{1, 0.85f, 0.2f, 1} : shade(c, 0.55f)), rounding, 0,
-                       std::max(1.0f, (held ? 5.0f : 2.5f) * s));
-            const std::string& caption = h->label.empty() ? h->sprite.name : h->label;
-            label(dl, caption.c_str(), r, toU32(writingOn(c)), 34 * s);
+            const rs::Color& c = h->color;
+            const Rect face = buttonFace(dl, r, c, held ? Look::Pressed : Look::Raised, rounding, s,
+                                         toU32(held ? rs::Color{1, 0.85f, 0.2f, 1} : shade(c, 0.55f)),
+                                         std::max(1.0f, (held ? 5.0f : 2.5f) * s));
+            const rs::Color top = held ? shade(c, 0.7f) : c;
+            iconAndLabel(dl, face, iconOf(h->icon, h->sprite), captionOf(h->label, h->sprite), toU32(writingOn(top)),
+                         toU32(top), 34 * s);
 
         } else if (auto* img = dynamic_cast<const rs::Image*>(w)) {
             if (LoadingBars::isLoadingBar(*img)) {
@@ -263,7 +340,10 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
                 continue;
             }
             panel(dl, r, toU32(img->color));
-            if (!img->sprite.name.empty())
+            if (const std::string& icon = iconOf(img->icon, img->sprite); !icon.empty())
+                drawIcon(dl, icon, r.centre(), std::min(r.size().x, r.size().y) * 0.8f,
+                         toU32(writingOn(img->color, 0.9f * img->color.a)), toU32(img->color));
+            else if (!img->sprite.name.empty())
                 text(dl, img->sprite.name.c_str(), r, std::min(16 * s, r.size().y * 0.4f),
                      toU32(writingOn(img->color, 0.8f * img->color.a)), "center");
 

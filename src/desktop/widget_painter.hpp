@@ -44,9 +44,16 @@ private:
         const char* end;
         float width;
     };
+    // How a button stands: raised and ready, pushed in by a finger, or flat while it cannot be used.
+    enum class Look { Raised, Pressed, Flat };
     ImFont* fontFor(float pixels) const;
     void text(ImDrawList& dl, const char* s, const Rect& r, float pixels, unsigned color, const char* alignment);
-    void label(ImDrawList& dl, const char* s, const Rect& r, unsigned color, float maxPixels);
+    float labelPixels(const char* s, const Rect& r, float maxPixels, float heightShare) const;
+    void label(ImDrawList& dl, const char* s, const Rect& r, unsigned color, float maxPixels, float heightShare = 0.45f);
+    Rect buttonFace(ImDrawList& dl, const Rect& r, const rs::Color& c, Look look, float rounding, float scale,
+                    unsigned frame, float frameWidth);
+    void iconAndLabel(ImDrawList& dl, const Rect& r, const std::string& icon, const std::string& caption, unsigned ink,
+                      unsigned face, float maxPixels);
     void panel(ImDrawList& dl, const Rect& r, unsigned color);
     static void drawPanel(const ImDrawList* list, const ImDrawCmd* cmd);
 

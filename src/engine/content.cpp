@@ -115,6 +115,46 @@ json readJson(const std::filesystem::path& file, const std::string& shown, std::
     return j;
 }
 
+}  // namespace
+
+// A file as parsed, with the keys it repeats, kept between builds by keepParsedFiles().
+struct ParsedFile {
+    json value;
+    std::vector<std::string> duplicates;
+};
+
+struct ParsedFiles {
+    struct Kept {
+        std::uintmax_t size;
+        std::filesystem::file_time_type changed;
+        std::shared_ptr<const ParsedFile> file;
+    };
+    std::map<std::string, Kept> byPath;
+};
+
+void ContentLoader::keepParsedFiles() {
+    if (!parsed_) parsed_ = std::make_shared<ParsedFiles>();
+}
+
+namespace {
+
+// Reads and parses a file, or takes it as parsed before while it is unchanged.
+std::shared_ptr<const ParsedFile> parseFile(const std::filesystem::path& file, const std::string& shown,
+                                            ParsedFiles* kept) {
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = kept ? std::filesystem::file_size(file, sizeError) : 0;
+    const auto changed = kept ? std::filesystem::last_write_time(file, timeError) : std::filesystem::file_time_type{};
+    const bool keep = kept && !sizeError && !timeError;
+    if (keep) {
+        auto it = kept->byPath.find(file.string());
+        if (it != kept->byPath.end() && it->second.size == size && it->second.changed == changed) return it->second.file;
+    }
+    auto parsed = std::make_shared<ParsedFile>();
+    parsed->value = readJson(file, shown, parsed->duplicates);
+    if (keep) kept->byPath[file.string()] = {size, changed, parsed};
+    return parsed;
+}
+
 // A path named inside content (an include, a prefab, a scene file of the build list): it
 // must stay inside the content folder, also when a symbolic link on the way points elsewhere.
 std::filesystem::path insideContent(const std::filesystem::path& dir, const std::string& rel,
@@ -142,11 +182,11 @@ struct PendingField {
 
 class Builder : public FieldContext {
 public:
-    Builder(const std::filesystem::path& dir, Scene& scene, std::vector<ContentIssue>& issues)
-        : dir_(dir), scene_(scene), issues_(issues) {}
+    Builder(const std::filesystem::path& dir, Scene& scene, std::vector<ContentIssue>& issues, ParsedFiles* kept)
+        : dir_(dir), kept_(kept), scene_(scene), issues_(issues) {}
 
     void sceneFile(const std::string& rel) {
-        const json j = read(insideContent(dir_, rel, "scenes.json", "the scene file"), rel);
+        const json& j = read(insideContent(dir_, rel, "scenes.json", "the scene file"), rel);
         if (!j.is_object()) throw ContentError(rel + ": a scene file holds one object with \"objects\"");
         readMaterials(j, rel);
         for (auto& [k, v] : j.items())
@@ -206,15 +246,15 @@ public:
     }
 
 private:
-    json read(const std::filesystem::path& path, const std::string& rel) {
-        std::vector<std::string> duplicates;
-        json j = readJson(path, rel, duplicates);
+    // The file's value stays alive as long as this builder.
+    const json& read(const std::filesystem::path& path, const std::string& rel) {
+        held_.push_back(parseFile(path, rel, kept_));
         // Each note reads "file:LINE:COLUMN: what"; the place stands where the file name does.
-        for (auto& d : duplicates) {
+        for (auto& d : held_.back()->duplicates) {
             const auto colon = d.find(": ", rel.size());
             issue(d.substr(0, colon), "", "", "", d.substr(colon + 2));
         }
-        return j;
+        return held_.back()->value;
     }
 
     void issue(std::string file, std::string object, std::string component, std::string field, std::string msg) {
@@ -279,7 +319,7 @@ private:
                 const std::string key = std::filesystem::path(rel).lexically_normal().string();
                 if (including_.count(key)) throw ContentError(file + ": \"" + rel + "\" includes itself");
                 including_.insert(key);
-                const json inc = read(path, rel);
+                const json& inc = read(path, rel);
                 if (!inc.is_object() || !inc.contains("objects"))
                     throw ContentError(rel + ": an included file holds one object with \"objects\"");
                 readMaterials(inc, rel);
@@ -386,8 +426,8 @@ private:
         // A prefab placed many times is read once per scene.
         auto cached = prefabs_.find(rel);
         if (cached == prefabs_.end())
-            cached = prefabs_.emplace(rel, read(insideContent(dir_, rel, file, "prefab"), rel)).first;
-        const json& p = cached->second;
+            cached = prefabs_.emplace(rel, &read(insideContent(dir_, rel, file, "prefab"), rel)).first;
+        const json& p = *cached->second;
         if (!p.is_object() || !p.contains("name") || !p["name"].is_string())
             throw ContentError(rel + ": a prefab holds one object with a \"name\"");
         readMaterials(p, rel);
@@ -459,7 +499,9 @@ private:
     }
 
     const std::filesystem::path& dir_;
-    std::map<std::string, json> prefabs_;  // read so far, by file
+    ParsedFiles* kept_;
+    std::vector<std::shared_ptr<const ParsedFile>> held_;  // every file read by this build
+    std::map<std::string, const json*> prefabs_;           // read so far, by file
     Scene& scene_;
     std::vector<ContentIssue>& issues_;
     std::vector<PendingField> pending_;
@@ -495,7 +537,7 @@ std::vector<SceneEntry> ContentLoader::buildList() const {
 std::unique_ptr<Scene> ContentLoader::build(Engine& engine, const SceneEntry& entry, int buildIndex,
                                             std::vector<ContentIssue>& issues) const {
     auto scene = std::make_unique<Scene>(engine, entry.name, buildIndex);
-    Builder b(dir_, *scene, issues);
+    Builder b(dir_, *scene, issues, parsed_.get());
     try {
         b.sceneFile(entry.file.string());
         b.applyFields();

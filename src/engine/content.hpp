@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,14 @@ public:
 
     const std::filesystem::path& dir() const { return dir_; }
 
+    /// From now on keeps each file as parsed for later builds, as long as the file keeps its
+    /// size and time of change: for a program that builds the same scenes over and over. Copies
+    /// of this loader made afterwards share what it keeps (one thread only).
+    void keepParsedFiles();
+
 private:
     std::filesystem::path dir_;
+    std::shared_ptr<struct ParsedFiles> parsed_;
 };
 
 }  // namespace rs

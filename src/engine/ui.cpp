@@ -8,6 +8,32 @@
 
 namespace rs {
 
+const std::vector<std::string>& iconNames() {
+    static const std::vector<std::string> names{
+        // Directions and turns.
+        "arrow_up", "arrow_down", "arrow_left", "arrow_right", "turn_left", "turn_right", "extend", "retract",
+        // Driving.
+        "brake", "wheel",
+        // Machine work.
+        "bucket", "bucket_dump", "claw_open", "claw_close", "hook", "drill", "spray", "mixer", "screw", "dump",
+        "blast", "pick_up",
+        // Camera views.
+        "view_front", "view_rear", "view_top",
+        // Game and menu.
+        "pause", "play", "sound_on", "sound_off", "home", "restart", "next", "back", "chevron_left",
+        "chevron_right", "close", "check", "star", "lock"};
+    return names;
+}
+
+std::string checkIconName(const std::string& name) {
+    if (name.empty()) return "";
+    const auto& names = iconNames();
+    if (std::find(names.begin(), names.end(), name) != names.end()) return "";
+    std::string all;
+    for (const auto& n : names) all += (all.empty() ? "" : ", ") + n;
+    return "names the unknown icon \"" + name + "\" (the icons are " + all + ")";
+}
+
 namespace {
 template <class T>
 void layout(TypeBuilder<T>& t) {
@@ -62,6 +88,7 @@ void Text::describe(TypeBuilder<Text>& t) {
 void Image::describe(TypeBuilder<Image>& t) {
     layout(t);
     t.field("sprite", &Image::sprite);
+    t.field("icon", &Image::icon, &checkIconName);
 }
 
 void Button::press() {
@@ -74,6 +101,7 @@ void Button::describe(TypeBuilder<Button>& t) {
     t.field("interactable", &Button::interactable);
     t.field("label", &Button::label);
     t.field("sprite", &Button::sprite);
+    t.field("icon", &Button::icon, &checkIconName);
     t.field("onClick", &Button::onClick);
     t.field("onLockedClick", &Button::onLockedClick);
     t.field("lockMark", &Button::lockMark);
@@ -100,6 +128,7 @@ void holdButtonFields(TypeBuilder<T>& t) {
     layout(t);
     t.field("label", &T::label);
     t.field("sprite", &T::sprite);
+    t.field("icon", &T::icon, &checkIconName);
     t.field("onPress", &T::onPress);
     t.field("onRelease", &T::onRelease);
     t.method("pressDown", &T::pressDown);

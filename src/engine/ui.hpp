@@ -4,12 +4,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/assets.hpp"
 #include "engine/component.hpp"
 #include "engine/registry.hpp"
 
 namespace rs {
+
+/// The names of the icons the front end draws on widgets, in a fixed order.
+const std::vector<std::string>& iconNames();
+/// "" when `name` is empty or an icon's name; otherwise what is wrong with it.
+std::string checkIconName(const std::string& name);
 
 /// Common layout of every widget. `order` draws higher values on top.
 class Widget : public Component {
@@ -42,6 +48,8 @@ public:
 class Image : public Widget {
 public:
     Sprite sprite;
+    /// An icon drawn in the middle ("": none; see iconNames).
+    std::string icon;
 
     static void describe(TypeBuilder<Image>& t);
 };
@@ -57,6 +65,8 @@ public:
     /// The label drawn on the button.
     std::string label;
     Sprite sprite;
+    /// The icon drawn beside the label ("": none, unless the sprite is named like an icon).
+    std::string icon;
     List<Binding> onClick;
     /// Run by a press while the button is not pressable.
     List<Binding> onLockedClick;
@@ -74,6 +84,8 @@ class HoldButton : public Widget {
 public:
     std::string label;
     Sprite sprite;
+    /// The icon drawn beside the label ("": none, unless the sprite is named like an icon).
+    std::string icon;
     List<Binding> onPress;
     List<Binding> onRelease;
 

@@ -32,9 +32,12 @@ std::string trimmedLowerCase(const std::string& s) {
     return out;
 }
 
+// The level words run from "level1" to "level20".
+constexpr int kLevelWords = 20;
+
 // The number of a word "level1" … "level20", or 0 for any other word.
 int levelWordNumber(const std::string& word) {
-    for (int n = 1; n <= 20; ++n)
+    for (int n = 1; n <= kLevelWords; ++n)
         if (word == "level" + std::to_string(n)) return n;
     return 0;
 }
@@ -145,6 +148,13 @@ void MainMenu::MenuSelection(std::string str) {
         startSequence(load_Loading());
     } else if (word == "free") {
         myMode = mode::free;
+        // A free ride plays the level the gameplay scene will open. When the stored level is
+        // one of this menu's (the last one played, perhaps in an earlier run of the program),
+        // the scene opens this menu's flow for it, so the ride's level number follows it;
+        // otherwise levelNo keeps its value. Without this a ride after a restart opened this
+        // flow with levelNo 0: no level to show and an intro skip with no intro behind it.
+        if (const int stored = extendedMenuLevel(store().getInt(keys::kLevelNo, 0), kLevelWords); stored != 0)
+            levelNo = stored;
         panel(*this, 6).setActive(false);
         startSequence(load_Loading());
     } else if (word == "checkpoint") {

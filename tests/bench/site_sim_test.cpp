@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/program_command.hpp"
 #include "support/test_app.hpp"
 
 extern char** environ;
@@ -30,7 +31,7 @@ std::string slurp(const std::filesystem::path& p) {
 }
 
 Outcome runSiteSim(const std::vector<std::string>& args, const rstest::TempDir& dir) {
-    std::vector<std::string> argv{RAILSITE_SITE_SIM_BINARY};
+    std::vector<std::string> argv = rstest::programCommand(RAILSITE_SITE_SIM_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());

@@ -18,8 +18,12 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <nlohmann/json.hpp>
+
 #include "core/game.hpp"
+#include "engine/ui.hpp"
 #include "engine/store.hpp"
+#include "support/program_command.hpp"
 #include "support/test_app.hpp"
 
 extern char** environ;
@@ -36,7 +40,7 @@ struct Outcome {
 
 // Runs the program with these arguments, headless, and waits for it.
 Outcome runRailsite(const std::vector<std::string>& args, const rstest::TempDir& dir) {
-    std::vector<std::string> argv{RAILSITE_BINARY};
+    std::vector<std::string> argv = rstest::programCommand(RAILSITE_BINARY);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
@@ -354,4 +358,121 @@ TEST(Screenshot, TheHighLookMatchesItsReferencePicture) {
     }
     EXPECT_LT(total / static_cast<double>(shot.rgb.size()), 3.0) << "mean difference per channel";
     EXPECT_LT(static_cast<double>(far) / static_cast<double>(shot.rgb.size()), 0.01) << "share of channels far off";
+}
+
+namespace {
+
+// A scene written from the list of icons: each icon alone on a white hold button in a grid,
+// with a plain button to compare against; below, one icon on a light yellow face raised, held
+// and unusable, and a button whose sprite is named like an icon beside one with the icon set.
+constexpr int kIconColumns = 10;
+constexpr int kCell = 100;
+glm::ivec2 iconCellCentre(std::size_t i) {
+    return {70 + static_cast<int>(i % kIconColumns) * 120, 60 + static_cast<int>(i / kIconColumns) * 115};
+}
+const glm::ivec2 kRaised{200, 600}, kHeld{400, 600}, kUnusable{600, 600}, kBySprite{850, 600}, kByField{1050, 600};
+
+std::string iconSheetScene() {
+    nlohmann::json objects = nlohmann::json::array();
+    objects.push_back({{"name", "Camera"}, {"components", {{{"type", "Camera"}, {"background", {0.2, 0.3, 0.2}}}}}});
+    auto button = [&](const std::string& name, const std::string& type, glm::ivec2 at, nlohmann::json fields) {
+        fields["type"] = type;
+        fields["anchor"] = {0, 0};
+        fields["position"] = {at.x, at.y};
+        fields["size"] = {kCell, kCell};
+        fields["order"] = 1;
+        if (!fields.contains("color")) fields["color"] = {1, 1, 1, 1};
+        objects.push_back({{"name", name}, {"components", {fields}}});
+    };
+    const auto& names = rs::iconNames();
+    for (std::size_t i = 0; i < names.size(); ++i) button(names[i], "HoldButton", iconCellCentre(i), {{"icon", names[i]}});
+    button("Plain", "HoldButton", iconCellCentre(names.size()), nlohmann::json::object());
+    const nlohmann::json yellow = {1, 0.9, 0.4, 1};
+    button("Raised", "HoldButton", kRaised, {{"icon", "arrow_up"}, {"color", yellow}});
+    button("Held", "HoldButton", kHeld, {{"icon", "arrow_up"}, {"color", yellow}});
+    button("Unusable", "Button", kUnusable, {{"icon", "arrow_up"}, {"color", yellow}, {"interactable", false}});
+    button("BySprite", "Button", kBySprite, {{"sprite", "sound_off"}});
+    button("ByField", "Button", kByField, {{"icon", "sound_off"}});
+    return nlohmann::json{{"objects", objects}}.dump(1);
+}
+
+// The inside of a button's cell, clear of its frame.
+struct Cell {
+    const Png& png;
+    glm::ivec2 centre;
+    static constexpr int kInset = 12;
+    template <class F>
+    void each(F&& f) const {
+        for (int y = centre.y - kCell / 2 + kInset; y < centre.y + kCell / 2 - kInset; ++y)
+            for (int x = centre.x - kCell / 2 + kInset; x < centre.x + kCell / 2 - kInset; ++x) f(x, y, png.at(x, y));
+    }
+    bool dark(glm::ivec3 c) const { return luminance(c) < 80; }
+    int inkPixels() const {
+        int n = 0;
+        each([&](int, int, glm::ivec3 c) { n += dark(c) ? 1 : 0; });
+        return n;
+    }
+    // Mean height of the ink.
+    double inkY() const {
+        double sum = 0;
+        int n = 0;
+        each([&](int, int y, glm::ivec3 c) {
+            if (dark(c)) sum += y, ++n;
+        });
+        return n ? sum / n : 0;
+    }
+    double darkest() const {
+        double least = 255;
+        each([&](int, int, glm::ivec3 c) { least = std::min(least, luminance(c)); });
+        return least;
+    }
+    // Pixels where one cell has ink and the other has not.
+    int inkDifference(const Cell& other) const {
+        int n = 0;
+        each([&](int x, int y, glm::ivec3 c) {
+            n += dark(c) != dark(other.png.at(x - centre.x + other.centre.x, y - centre.y + other.centre.y)) ? 1 : 0;
+        });
+        return n;
+    }
+    glm::ivec3 face() const { return png.at(centre.x - kCell / 2 + 8, centre.y + 10); }
+    glm::ivec3 nearBottom() const { return png.at(centre.x - kCell / 2 + 20, centre.y + kCell / 2 - 3); }
+};
+
+}  // namespace
+
+TEST(Screenshot, EveryIconIsDrawnDistinctAndTheButtonStatesLookApart) {
+    rstest::TempDir dir;
+    dir.write("content/scenes.json", R"({ "scenes": [ { "name": "Icons", "file": "scenes/icons.json" } ] })");
+    dir.write("content/scenes/icons.json", iconSheetScene());
+    const auto play = dir.write("held.scn", "load Icons\nhold Held\nrun 0.1\n");
+    const Png png = shoot(dir, {"--content", (dir.path() / "content").string(), "--scenario", play.string()});
+    ASSERT_FALSE(png.rgb.empty());
+
+    const auto& names = rs::iconNames();
+    const Cell plain{png, iconCellCentre(names.size())};
+    ASSERT_EQ(plain.inkPixels(), 0) << "a button without an icon has a clear face";
+    std::vector<Cell> cells;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        cells.push_back(Cell{png, iconCellCentre(i)});
+        EXPECT_GT(cells.back().inkPixels(), 250) << names[i] << " is drawn";
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        for (std::size_t j = i + 1; j < cells.size(); ++j)
+            EXPECT_GT(cells[i].inkDifference(cells[j]), 150) << names[i] << " and " << names[j] << " look alike";
+
+    const Cell raised{png, kRaised}, held{png, kHeld}, unusable{png, kUnusable};
+    EXPECT_LT(luminance(held.face()), 0.85 * luminance(raised.face())) << "a held button is darker";
+    EXPECT_GT(held.inkY(), raised.inkY() + 3) << "a held button's icon sinks with its face";
+    EXPECT_LT(luminance(raised.nearBottom()), 0.8 * luminance(raised.face())) << "a raised button stands on a lip";
+    const glm::ivec3 grey = unusable.face();
+    EXPECT_GT(raised.face().r - raised.face().b, 100);
+    EXPECT_LT(std::abs(grey.r - grey.b), 30) << "an unusable button is grey";
+    EXPECT_GT(luminance(unusable.nearBottom()), 0.9 * luminance(grey)) << "and flat: no lip";
+    const double raisedContrast = luminance(raised.face()) - raised.darkest();
+    const double unusableContrast = luminance(grey) - unusable.darkest();
+    EXPECT_LT(unusableContrast, 0.6 * raisedContrast) << "its icon fades";
+    EXPECT_GT(unusableContrast, 30) << "but stays visible";
+
+    EXPECT_GT(Cell(png, kByField).inkPixels(), 250);
+    EXPECT_EQ(Cell(png, kBySprite).inkDifference(Cell(png, kByField)), 0) << "a sprite named like an icon shows it";
 }

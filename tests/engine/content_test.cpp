@@ -154,6 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "CtProbe", "onDone", "within the int range"},
         IssueCase{"UnknownMeshOnARenderer", R"({"type": "MeshRenderer", "mesh": "teapot"})", "MeshRenderer", "mesh",
                   "names the unknown mesh \"teapot\""},
+        IssueCase{"UnknownIconOnAButton", R"({"type": "Button", "icon": "bukket"})", "Button", "icon",
+                  "names the unknown icon \"bukket\""},
+        IssueCase{"UnknownIconOnADriveButton", R"({"type": "DriveButton", "icon": "Arrow_Up"})", "DriveButton",
+                  "icon", "names the unknown icon \"Arrow_Up\""},
+        IssueCase{"IconThatIsNotAText", R"({"type": "HoldButton", "icon": 3})", "HoldButton", "icon",
+                  "must be a text"},
         IssueCase{"ColourChannelAboveOne", R"({"type": "Camera", "background": [0.5, 2, 0.5]})", "Camera",
                   "background", "colour channels must lie from 0 to 1"},
         IssueCase{"ColourChannelBelowZero", R"({"type": "Camera", "background": [0.5, 0.5, 0.5, -0.1]})", "Camera",
@@ -372,6 +378,26 @@ TEST(ContentLoader, IncludesSpliceObjectsAndMaterialsInPlace) {
     auto* probe = scene->findPath("Holder")->getComponent<CtProbe>();
     EXPECT_EQ(probe->target.tryGet(), scene->findPath("Holder/Kid"));
     EXPECT_EQ(probe->mat.name, "gold");
+}
+
+TEST(ContentLoader, KeptFilesGiveTheSameSceneAndIssuesUntilAFileChanges) {
+    Content content(Files{{"scenes/s.json", R"({"objects": [{"name": "A", "name": "Site"}, {"include": "parts/kid.json"}]})"},
+                          {"parts/kid.json", R"({"objects": [{"name": "Kid"}]})"}});
+    content.loader->keepParsedFiles();
+    for (int round = 0; round < 2; ++round) {
+        content.issues.clear();
+        auto scene = content.build();
+        EXPECT_NE(scene->findPath("Site"), nullptr) << "build " << round;
+        EXPECT_NE(scene->findPath("Kid"), nullptr) << "build " << round;
+        ASSERT_EQ(content.issues.size(), 1u) << "build " << round << ": the repeated key is reported every time";
+        EXPECT_NE(content.issues[0].message.find("appears twice"), std::string::npos);
+    }
+    // An edited file is read again, by the loader and by its copies.
+    content.dir.write("content/parts/kid.json", R"({"objects": [{"name": "Grown"}]})");
+    const rs::ContentLoader copy = *content.loader;
+    auto scene = copy.build(*content.engine, {"S", "scenes/s.json"}, 0, content.issues);
+    EXPECT_EQ(scene->findPath("Kid"), nullptr);
+    EXPECT_NE(scene->findPath("Grown"), nullptr);
 }
 
 struct RefusedInclude {

@@ -2,7 +2,7 @@
 // menu's first frame, the median and 95th-percentile frame time of every scene (and of the
 // gameplay scene with every level's meshes at once, an upper bound), and the peak memory.
 // Runs headless at 1280×720 on Mesa's software renderer with two threads unless told otherwise.
-#include <epoxy/gl.h>
+#include "desktop/gl.hpp"
 #include <sys/resource.h>
 #include <unistd.h>
 

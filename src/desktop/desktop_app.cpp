@@ -503,6 +503,14 @@ void DesktopApp::measureDraw(int width, int height) {
     measureQuality_ = false;
     drawTimes_.clear();
     drawTimes_.shrink_to_fit();
+#ifdef __EMSCRIPTEN__
+    // A page is left, never closed the way a window is: the choice is kept at once.
+    if (rememberWindow_) {
+        const std::string problem = saveWindowSettings(
+            settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
+        if (!problem.empty()) std::cerr << problem << "\n";
+    }
+#endif
 }
 
 void DesktopApp::present() {

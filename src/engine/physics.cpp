@@ -155,37 +155,43 @@ struct BodyRec;
 
 /// A switched-on collider in the worlds.
 struct ColliderRec {
+    // What the sync reads of every collider on every tick comes first, together.
     Collider* collider = nullptr;
+    unsigned long poseVersion = ~0ul;
     ColliderClass cls = ColliderClass::Other;
-    unsigned long order = 0;
     // The state last built into Bullet.
     bool trigger = false;
-    ShapeDesc desc;
+    bool sensorIn = false;
+    // Queued for placing its sensor box, for placing it in the dynamics world.
+    bool sensorDirty = false;
+    bool dynDirty = false;
+    // Moved or changed since the last report: its pairs are looked for again.
+    bool contactDirty = false;
     Vec3 center{0};
+    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
+    unsigned long order = 0;
+    ShapeDesc desc;
     Vec3 scale{1};
     Vec3 shapeOffset{0};
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
     bool localStale = true;
-    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long poseVersion = ~0ul;
-    bool sensorDirty = true;
-    bool dynDirty = true;
-    // The rigid body it reports for (triggers too) and whether its shape is part of it.
+    bool localMoved = false;  // worked out again since it was last given to the body
+    // The rigid body it reports for (triggers too) and whether its shape is part of it;
+    // the nearest switched-on body above it as last found (in the world or not).
     BodyRec* owner = nullptr;
+    RigidBody* attached = nullptr;
     bool part = false;
     int childIndex = -1;
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
     // collision algorithms, its box, and the grid cells the box (padded by the touching
     // distance) covers.
     std::unique_ptr<btCollisionObject> sensor;
-    bool sensorIn = false;
     bool large = false;  // covers too many cells: kept in a list of its own
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
+    std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
     unsigned long dirtyPass = 0;
     std::size_t dirtyIndex = 0;
     unsigned long seen = 0;  // the last search that met it
@@ -207,6 +213,7 @@ struct BodyRec {
     unsigned long poseVersion = ~0ul;
     // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
     bool boxStale = true;
+    bool countedDynamic = false;  // counted in the world's dynamic bodies
 };
 
 /// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
@@ -215,6 +222,11 @@ struct BodyRec {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    /// A step of a world with nothing to simulate (no dynamic body, nothing acting in the
+    /// step): only the kinematic bodies' velocities follow their moves. Their boxes wait,
+    /// marked stale, for the first real step or for a controller's query.
+    void holdStill(btScalar dt) { saveKinematicState(dt); }
 
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -266,6 +278,13 @@ bool pairLess(const Pair& x, const Pair& y) {
 bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || b->owner) && a->owner != b->owner; }
 
 ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
+
+/// The nearest switched-on rigid body on the object or a parent.
+RigidBody* nearestBody(const GameObject& from) {
+    for (const GameObject* o = &from; o; o = o->parent())
+        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
+    return nullptr;
+}
 
 /// Whether two boxes overlap (share a point): no separating axis among their faces' normals
 /// and the cross products of their edges. Boxes only touch by overlapping, as Bullet's box
@@ -326,7 +345,14 @@ public:
             large_.push_back(&r);
         } else {
             for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
-            forCells(r, [&r](std::vector<ColliderRec*>& cell) { cell.push_back(&r); });
+            r.cells.clear();
+            for (int x = lo[0]; x <= hi[0]; ++x)
+                for (int y = lo[1]; y <= hi[1]; ++y)
+                    for (int z = lo[2]; z <= hi[2]; ++z) {
+                        std::vector<ColliderRec*>& cell = cells_[key(x, y, z)];
+                        cell.push_back(&r);
+                        r.cells.push_back(&cell);
+                    }
         }
         r.sensorIn = true;
     }
@@ -336,13 +362,14 @@ public:
         if (r.large) {
             std::erase(large_, &r);
         } else {
-            forCells(r, [&r](std::vector<ColliderRec*>& cell) {
-                auto it = std::find(cell.begin(), cell.end(), &r);
-                if (it != cell.end()) {
-                    *it = cell.back();
-                    cell.pop_back();
+            for (std::vector<ColliderRec*>* cell : r.cells) {
+                auto it = std::find(cell->begin(), cell->end(), &r);
+                if (it != cell->end()) {
+                    *it = cell->back();
+                    cell->pop_back();
                 }
-            });
+            }
+            r.cells.clear();
         }
         r.sensorIn = false;
     }
@@ -372,9 +399,8 @@ public:
                 if (o->sensorIn) visit(o.get());
             return;
         }
-        forCells(r, [&](std::vector<ColliderRec*>& cell) {
-            for (ColliderRec* o : cell) visit(o);
-        });
+        for (const std::vector<ColliderRec*>* cell : r.cells)
+            for (ColliderRec* o : *cell) visit(o);
         for (ColliderRec* o : large_) visit(o);
     }
 
@@ -384,8 +410,8 @@ private:
     static bool cellRange(const ColliderRec& r, int lo[3], int hi[3]) {
         long cells = 1;
         for (int i = 0; i < 3; ++i) {
-            const float a = std::floor((r.boxMin[i] - kTouchSlop) / kCell);
-            const float b = std::floor((r.boxMax[i] + kTouchSlop) / kCell);
+            const float a = std::floor((r.boxMin[i] - kTouchSlop) * (1 / kCell));
+            const float b = std::floor((r.boxMax[i] + kTouchSlop) * (1 / kCell));
             if (!(a >= -kLimit && b <= kLimit && a <= b)) return false;
             lo[i] = static_cast<int>(a);
             hi[i] = static_cast<int>(b);
@@ -398,13 +424,6 @@ private:
     static std::uint64_t key(int x, int y, int z) {
         auto u = [](int v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1fffff; };
         return u(x) << 42 | u(y) << 21 | u(z);
-    }
-
-    template <class F>
-    void forCells(const ColliderRec& r, F&& f) {
-        for (int x = r.cellLo[0]; x <= r.cellHi[0]; ++x)
-            for (int y = r.cellLo[1]; y <= r.cellHi[1]; ++y)
-                for (int z = r.cellLo[2]; z <= r.cellHi[2]; ++z) f(cells_[key(x, y, z)]);
     }
 
     static constexpr float kLimit = (1 << 20) - 1;
@@ -433,7 +452,13 @@ struct PhysicsWorld::Impl {
         world.setForceUpdateAllAabbs(false);
     }
     ~Impl() {
-        for (auto& r : colliders) detachBullet(*r);
+        contactDirty.clear();
+        sensorQueue.clear();
+        dynQueue.clear();
+        for (auto& r : colliders) {
+            r->contactDirty = r->sensorDirty = r->dynDirty = false;
+            detachBullet(*r);
+        }
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
     }
 
@@ -460,6 +485,8 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     ContactGrid grid;
     std::vector<ColliderRec*> contactDirty;
+    // Colliders moved since their boxes were last placed, in the order they moved.
+    std::vector<ColliderRec*> sensorQueue, dynQueue;
     unsigned long reportPass = 0;
     btEmptyShape emptyShape;
 
@@ -471,6 +498,7 @@ struct PhysicsWorld::Impl {
     // Shapes replaced while a body's compound may still hold them; freed after the rebuild.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     bool ownersDirty = false;
+    int dynamicBodies = 0;
     unsigned long nextOrder = 1;
 
     static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
@@ -492,8 +520,28 @@ struct PhysicsWorld::Impl {
             std::erase(contactDirty, &r);
             r.contactDirty = false;
         }
+        if (r.sensorDirty) {
+            std::erase(sensorQueue, &r);
+            r.sensorDirty = false;
+        }
+        if (r.dynDirty) {
+            std::erase(dynQueue, &r);
+            r.dynDirty = false;
+        }
         if (r.fixed) world.removeRigidBody(r.fixed.get());
         r.fixed.reset();
+    }
+
+    /// The collider moved: its boxes are placed again.
+    void queueMoved(ColliderRec& r) {
+        if (!r.sensorDirty) {
+            r.sensorDirty = true;
+            sensorQueue.push_back(&r);
+        }
+        if (!r.dynDirty) {
+            r.dynDirty = true;
+            dynQueue.push_back(&r);
+        }
     }
 
     /// The pairs of the collider are looked for again at the next report.
@@ -503,10 +551,7 @@ struct PhysicsWorld::Impl {
         contactDirty.push_back(&r);
     }
 
-    void placeSensor(ColliderRec& r) {
-        r.sensor->setWorldTransform(r.world);
-        r.shape->getAabb(r.world, r.boxMin, r.boxMax);
-    }
+    void placeSensor(ColliderRec& r) { r.shape->getAabb(r.world, r.boxMin, r.boxMax); }
 
     void addSensor(ColliderRec& r) {
         grid.remove(r);
@@ -578,7 +623,7 @@ struct PhysicsWorld::Impl {
             const Quat rot = o.rotation();
             const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
             r.world = pose(pos, rot);
-            r.sensorDirty = r.dynDirty = true;
+            queueMoved(r);
             markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
@@ -587,6 +632,7 @@ struct PhysicsWorld::Impl {
             const GameObject& bo = r.owner->rb->gameObject();
             r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
             r.localStale = false;
+            r.localMoved = true;
         }
         const bool fixed = !r.owner && !c.isTrigger;
         if (part != r.part || c.isTrigger != r.trigger) {
@@ -608,7 +654,8 @@ struct PhysicsWorld::Impl {
         ownersDirty = false;
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
-            RigidBody* rb = r.collider->attachedRigidBody();
+            RigidBody* rb = nearestBody(r.collider->gameObject());
+            r.attached = rb;
             BodyRec* owner = rb ? rec(*rb) : nullptr;
             if (owner == r.owner) continue;
             if (r.owner && r.part) r.owner->partsDirty = true;
@@ -622,11 +669,18 @@ struct PhysicsWorld::Impl {
         std::erase_if(touching, [](const Pair& p) { return !eligible(p.a, p.b); });
     }
 
+    void countDynamic(BodyRec& b, bool dynamic) {
+        if (b.countedDynamic == dynamic) return;
+        b.countedDynamic = dynamic;
+        dynamicBodies += dynamic ? 1 : -1;
+    }
+
     void configureBody(BodyRec& b) {
         btRigidBody& body = *b.body;
         const RigidBody& rb = *b.rb;
         const bool wasKinematic = b.kinematic;
         b.kinematic = rb.isKinematic;
+        countDynamic(b, !b.kinematic);
         b.gravity = rb.useGravity;
         b.mass = rb.mass;
         int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -680,37 +734,41 @@ struct PhysicsWorld::Impl {
     /// `dynamics` false updates the sensor world only (after the step's own write-back).
     void sync(bool dynamics) {
         if (ownersDirty) refreshOwners();
-        for (auto& b : bodies) {
-            const RigidBody& rb = *b->rb;
-            if (rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
-                b->partsDirty = true;
-        }
         for (auto& r : colliders) refreshCollider(*r);
         if (!dynamics) {
             pushSensors();
             return;
         }
         for (auto& b : bodies) {
-            if (b->partsDirty) rebuildBody(*b);
+            const RigidBody& rb = *b->rb;
+            if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
+                rebuildBody(*b);
             GameObject& o = b->rb->gameObject();
-            if (o.transformVersion() == b->poseVersion) continue;
-            b->poseVersion = o.transformVersion();
-            const btTransform t = pose(o.position(), o.rotation());
-            b->body->setWorldTransform(t);
-            b->boxStale = true;
-            // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
-            if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            const bool moved = o.transformVersion() != b->poseVersion;
+            if (moved) {
+                b->poseVersion = o.transformVersion();
+                const btTransform t = pose(o.position(), o.rotation());
+                b->body->setWorldTransform(t);
+                b->boxStale = true;
+                // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
+                if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            }
             // The step brings every body's box up to date; the controllers query the world
-            // before it, so for them it is done here.
-            if (!actions.empty()) world.updateSingleAabb(b->body.get());
+            // before it, so for them it is done here: for bodies that moved, and for kinematic
+            // ones whose boxes waited while there was nothing to simulate.
+            if (!actions.empty() && (moved || (b->kinematic && b->boxStale))) {
+                world.updateSingleAabb(b->body.get());
+                if (b->kinematic) b->boxStale = false;
+            }
         }
-        for (auto& r : colliders) {
-            if (!r->dynDirty) continue;
+
+        for (ColliderRec* r : dynQueue) {
             r->dynDirty = false;
             if (r->fixed) {
                 r->fixed->setWorldTransform(r->world);
                 world.updateSingleAabb(r->fixed.get());
-            } else if (r->part && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+            } else if (r->part && r->localMoved && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+                r->localMoved = false;
                 btCompoundShape& cs = *r->owner->compound;
                 if (!near(cs.getChildTransform(r->childIndex), r->local)) {
                     cs.updateChildTransform(r->childIndex, r->local);
@@ -718,17 +776,18 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
+        dynQueue.clear();
         retired.clear();
         pushSensors();
     }
 
     void pushSensors() {
-        for (auto& r : colliders) {
-            if (!r->sensorDirty) continue;
+        for (ColliderRec* r : sensorQueue) {
             r->sensorDirty = false;
             placeSensor(*r);
             if (r->sensorIn) grid.moved(*r);
         }
+        sensorQueue.clear();
     }
 
     /// Dynamic bodies move their objects; true when one moved.
@@ -779,6 +838,8 @@ struct PhysicsWorld::Impl {
             sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
             return boxesOverlap(*static_cast<const btBoxShape*>(sa), a.world, *static_cast<const btBoxShape*>(sb),
                                 b.world);
+        a.sensor->setWorldTransform(a.world);
+        b.sensor->setWorldTransform(b.world);
         const btCollisionObjectWrapper wa(nullptr, sa, a.sensor.get(), a.world, -1, -1);
         const btCollisionObjectWrapper wb(nullptr, sb, b.sensor.get(), b.world, -1, -1);
         btCollisionAlgorithm* algorithm = sensorDispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
@@ -893,7 +954,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
     I.dropPairs(r);
     I.detachBullet(*r);
     BodyRec* owner = r->part ? r->owner : nullptr;
-    auto it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
+    // The list is in order of entry.
+    auto it = std::lower_bound(I.colliders.begin(), I.colliders.end(), r->order,
+                               [](const auto& x, unsigned long o) { return x->order < o; });
+    if (it == I.colliders.end() || it->get() != r)
+        it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
     std::unique_ptr<ColliderRec> gone = std::move(*it);
     I.colliders.erase(it);
     // The body's compound holds the shape about to go: rebuild it while the shape lives.
@@ -930,6 +995,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     BodyRec* r = Impl::rec(b);
     if (!r) return;
     b.physicsHandle = nullptr;
+    I.countDynamic(*r, false);
     for (auto& c : I.colliders) {
         if (c->owner != r) continue;
         // Its colliders stand where they are until the next step finds their new owner;
@@ -958,7 +1024,10 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
         std::erase(I.actions, nullptr);
         I.sync(true);  // the controllers moved their objects
     }
-    I.world.stepSimulation(dt, 0);
+    if (I.dynamicBodies > 0 || !I.actions.empty())
+        I.world.stepSimulation(dt, 0);
+    else
+        I.world.holdStill(dt);
     // Only the write-back can have moved anything since the sync above.
     if (I.writeBack()) I.sync(false);
     I.report(events);
@@ -1039,11 +1108,9 @@ GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
 
 RigidBody* Collider::attachedRigidBody() const {
     // The world knows while no body has come or gone since it last looked.
-    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && r->owner && !scene().physics().impl().ownersDirty)
-        return r->owner->rb;
-    for (GameObject* o = &gameObject(); o; o = o->parent())
-        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
-    return nullptr;
+    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !scene().physics().impl().ownersDirty)
+        return r->attached;
+    return nearestBody(gameObject());
 }
 void Collider::enabledChanged() {}
 void Collider::onEnable() { scene().physics().addCollider(*this); }

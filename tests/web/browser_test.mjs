@@ -1,8 +1,9 @@
 // The web build in a real browser. Headless Chromium (WebGL 2 through SwiftShader) opens the
 // game's page on a fresh profile, waits for the first frame, checks WebGL 2 is in use, plays
 // through the menu to level 1 with the mouse as a player would (the splash, PLAY, the level
-// button "1"), checks the canvas shows the site, then reloads the page and checks the level
-// choice the game stored is still there. Prints the figures it measured.
+// button "1"), checks the canvas shows the site, skips the intro, taps GOT IT and walks with a
+// finger on the stick as on a phone, then reloads the page and checks the level choice the
+// game stored is still there, and leaves by EXIT. Prints the figures it measured.
 //
 //   node browser_test.mjs --url http://127.0.0.1:PORT/ [--chromium PATH] [--screenshot FILE]
 import fs from 'node:fs';
@@ -30,6 +31,13 @@ const width = 1280, height = 720;
 // Where to click each button, and a point of its face away from its text to tell it is there.
 const playButton = { x: 640, y: 324, face: { x: 500, y: 300 } };  // PLAY, green
 const levelOne = { x: 190, y: 300, face: { x: 140, y: 340 } };   // the level list's first button, "1", yellow
+const skipIntro = { x: 1150, y: 660 };
+const gotIt = { x: 640, y: 484, face: { x: 530, y: 500 } };          // the task message's GOT IT, green
+const exitButton = { x: 640, y: 554 };
+const exitYes = { x: 480, y: 430, face: { x: 380, y: 460 } };        // "Leave the construction site?" YES, red
+const isRed = ([r, g, b]) => r > 170 && g < 110 && b < 100;
+const walkStick = { x: 150, y: 570, face: { x: 150, y: 570 } };      // the left stick's knob, white
+const isWhite = ([r, g, b]) => r > 230 && g > 230 && b > 230;
 const isGreen = ([r, g, b]) => g > 150 && r < 120 && b < 130;
 const isYellow = ([r, g, b]) => r > 200 && g > 150 && b < 100;
 
@@ -121,7 +129,7 @@ async function click(page, at) {
 
 try {
   const page = await browser.newPage();
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, hasTouch: true });
   page.on('pageerror', (e) => pageErrors.push(e.message));
   page.on('console', (m) => {
     if (m.type() === 'error') console.log(`  page: ${m.text()}`);
@@ -160,7 +168,24 @@ try {
   figures.levelPicture = { ...stats, meanDifferenceFromTheList: Math.round(changed * 10) / 10 };
   if (stats.colours < 20 || stats.brightnessSpread < 8) fail(`the canvas is nearly one flat colour (${JSON.stringify(stats)})`);
   if (changed < 10) fail(`the picture hardly changed from the level list (mean difference ${changed.toFixed(1)} of 255)`);
+
+  step = 'the level\'s controls';
+  await click(page, skipIntro);
+  await waitForPixel(page, gotIt, isGreen, 'the task message', 20);
+  await page.touchscreen.tap(gotIt.x, gotIt.y);  // a finger, as on a phone
+  await waitForPixel(page, walkStick, isWhite, 'the walking stick after a tap on GOT IT', 20);
+  await new Promise((r) => setTimeout(r, 1000));
   if (options.screenshot) fs.writeFileSync(options.screenshot, Buffer.from(await page.screenshot({ type: 'png' })));
+
+  step = 'walking with a finger on the stick';
+  const standing = await picture(page);
+  await page.touchscreen.touchStart(walkStick.x, walkStick.y);
+  await page.touchscreen.touchMove(walkStick.x, walkStick.y - 90);
+  await new Promise((r) => setTimeout(r, 1500));
+  await page.touchscreen.touchEnd();
+  const walked = difference(await picture(page), standing);
+  figures.walkedPictureDifference = Math.round(walked * 10) / 10;
+  if (walked < 3) fail(`the view hardly changed while the stick was held forward (mean difference ${walked.toFixed(1)} of 255)`);
 
   step = 'frame times in the level';
   const sample = await page.evaluate(async () => {
@@ -184,11 +209,26 @@ try {
   await page.waitForFunction(() => window.railsiteStats && window.railsiteStats.frames > 0, { timeout: 180000 });
   const kept = await storeHoldsOne(page, 'Level_No');
   if (!kept.found) fail(`the level choice (Level_No = 1) is gone (store files: ${kept.files.join(', ') || 'none'})`);
+  const look = await page.evaluate(() => {
+    try {
+      return JSON.parse(new TextDecoder().decode(window.Module.FS.readFile('/saves/window.json'))).graphics ?? null;
+    } catch (e) {
+      return null;
+    }
+  });
+  if (look !== 'low' && look !== 'high') fail('window.json does not hold the graphics setting measured before the reload');
+  figures.graphicsChosen = look;
   await waitForPixel(page, playButton, isGreen, 'the PLAY button after the reload', 60);
+
+  step = 'leaving the game';
+  await click(page, exitButton);
+  await waitForPixel(page, exitYes, isRed, 'the question whether to leave', 20);
+  await click(page, exitYes);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('has ended'), { timeout: 20000 });
 
   step = 'the page';
   if (pageErrors.length) fail(`the page reported errors: ${pageErrors.join('; ')}`);
-  console.log('browser_test: PASS (first frame, WebGL 2, menu, level 1, progress kept across a reload)');
+  console.log('browser_test: PASS (first frame, WebGL 2, menu, level 1 and its controls, progress kept across a reload, EXIT)');
   console.log(`browser_test: figures ${JSON.stringify(figures)}`);
 } catch (e) {
   console.error(`browser_test: FAIL at ${e.message}`);

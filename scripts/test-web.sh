@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Tests the web build: builds it (scripts/web.sh), runs every scenario and playthrough, the
-# content check and a short monkey run in the command line built for node, then serves the
+# content check, a short monkey run and the unit tests in the command line built for node, then
+# serves the
 # game's page on 127.0.0.1 and plays it in headless Chromium (tests/web/browser_test.mjs):
 # first frame, WebGL 2, the menu, level 1 on screen, progress kept across a reload.
 #
@@ -21,6 +22,12 @@ scripts/web.sh --build-only --sim
 
 echo "== scenarios, playthroughs, content check and monkey under node"
 (cd build/web-sim && ctest -j "${RAILSITE_WEB_JOBS:-6}" --output-on-failure -R '^(scenario|playthrough)/|^content_check$|^monkey$')
+
+# The unit tests too, but one: it reads back the monkey's stop line, which is written straight
+# to descriptor 2 (signal-safe) and caught by GoogleTest redirecting that descriptor into a
+# mkstemp file, which emscripten 3.1.6's node file system loses.
+echo "== unit tests under node"
+(cd build/web-sim && ctest -j "${RAILSITE_WEB_JOBS:-6}" --output-on-failure -E '^(scenario|playthrough)/|^content_check$|^monkey$|^Monkey\.AContentFaultStopsItNamingTheSeedAndTheEvent$')
 
 echo "== the page in headless Chromium"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

@@ -901,7 +901,16 @@ struct PhysicsWorld::Impl {
         current.clear();
         for (const Pair& p : touching)
             if (p.a->dirtyPass != pass && p.b->dirtyPass != pass) current.push_back(p);
-        for (std::size_t i = 0; i < contactDirty.size(); ++i) {
+        const std::size_t n = contactDirty.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // The cells of the colliders next in turn are asked for ahead, step by step
+            // along the way to them, so that a large scene's search waits on memory less.
+            if (i + 4 < n) __builtin_prefetch(&contactDirty[i + 4]->cells);
+            if (i + 3 < n) __builtin_prefetch(contactDirty[i + 3]->cells.data());
+            if (i + 2 < n)
+                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 2]->cells) __builtin_prefetch(cell);
+            if (i + 1 < n)
+                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 1]->cells) __builtin_prefetch(cell->data());
             ColliderRec& r = *contactDirty[i];
             if (!r.sensorIn) continue;
             grid.near(r, colliders, [&](ColliderRec& o) {

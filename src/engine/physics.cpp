@@ -348,8 +348,8 @@ bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShap
 /// every search looks through. Cells once used are kept, so a steady scene allocates nothing.
 class ContactGrid {
 public:
-    static constexpr float kCell = 4;
-    static constexpr long kMaxCells = 64;
+    static constexpr float kCell = 2;
+    static constexpr long kMaxCells = 125;
 
     void insert(ColliderRec& r) {
         int lo[3], hi[3];

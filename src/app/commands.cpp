@@ -179,8 +179,10 @@ int runCommandLine(const std::vector<std::string>& args) {
         if (!positional.empty()) return usageError("unexpected argument '" + positional[0] + "'");
         monkey.contentDir = findContentDir(content);
         if (saveDir) monkey.saveDir = *saveDir;
+#ifndef __EMSCRIPTEN__  // under node no process starts again: kills restart in this one
         std::error_code ec;
         monkey.program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+#endif
         return runMonkey(monkey);
     }
     if (command == "check") {

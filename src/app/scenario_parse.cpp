@@ -7,13 +7,14 @@
 #include <sstream>
 
 #include "app/scenario_script.hpp"
+#include "engine/decimal.hpp"
 
 namespace railsite {
 
 std::optional<double> asNumber(const std::string& s) {
     double v = 0;
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
+    auto [p, ec] = rs::decimalFromChars(s.data(), end, v);
     if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
     return v;
 }

@@ -2,10 +2,13 @@
 // widgets and keys, and one frame of play, sound and drawing at a time.
 #include "desktop/desktop_app.hpp"
 
-#include <dlfcn.h>
-#include <epoxy/gl.h>
 #include <imgui.h>
+
+#include "desktop/gl.hpp"
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +38,7 @@ std::string sceneList(const rs::Engine& engine) {
 // SDL_Quit gains nothing, a leak checker then takes the memory the driver still holds for
 // lost, and a window opened again later starts faster.
 void keepGraphicsDriverLoaded() {
+#ifndef __EMSCRIPTEN__  // the browser's WebGL is no library of the program's
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const std::string path = info->dlpi_name ? info->dlpi_name : "";
@@ -43,6 +47,7 @@ void keepGraphicsDriverLoaded() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 // The game's debug console is for its developers: on stderr only when asked for.
@@ -138,8 +143,10 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (!gl_) throw StartupError(std::string("railsite: no OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, gl_);
     keepGraphicsDriverLoaded();
+#ifndef __EMSCRIPTEN__  // a WebGL 2 context is OpenGL ES 3.0
     if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
         throw StartupError("railsite: the graphics driver offers no OpenGL ES 3.0 context");
+#endif
     // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.
     if (mode_ == Mode::Play) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -478,7 +485,13 @@ void DesktopApp::measureDraw(int width, int height) {
     renderer_->draw(view_, width, height);
     if (engine_->scene() == nullptr || view_.instanceCount() == 0) return;
     if (++measuredFrames_ <= kSettle) return;
+#ifdef __EMSCRIPTEN__
+    // WebGL's finish returns before the GPU is done; reading a pixel back waits for it.
+    GLubyte pixel[4];
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#else
     glFinish();
+#endif
     drawTimes_.push_back(static_cast<double>(SDL_GetPerformanceCounter() - start) * 1000.0 /
                          static_cast<double>(SDL_GetPerformanceFrequency()));
     if (drawTimes_.size() < kMeasured) return;
@@ -490,10 +503,19 @@ void DesktopApp::measureDraw(int width, int height) {
     measureQuality_ = false;
     drawTimes_.clear();
     drawTimes_.shrink_to_fit();
+#ifdef __EMSCRIPTEN__
+    // A page is left, never closed the way a window is: the choice is kept at once.
+    if (rememberWindow_) {
+        const std::string problem = saveWindowSettings(
+            settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
+        if (!problem.empty()) std::cerr << problem << "\n";
+    }
+#endif
 }
 
 void DesktopApp::present() {
     SDL_GL_SwapWindow(window_);
+#ifndef __EMSCRIPTEN__  // the browser paces the frames itself (and WebGL cannot wait on a fence)
     // At most one frame in flight: a driver that queues frames without waiting (software
     // rendering, no vsync) would otherwise hold memory for every frame it has not drawn yet.
     if (inFlight_) {
@@ -501,6 +523,7 @@ void DesktopApp::present() {
         glDeleteSync(static_cast<GLsync>(inFlight_));
     }
     inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }

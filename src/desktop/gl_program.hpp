@@ -1,7 +1,7 @@
 // Building a GLSL ES 3.00 program from its two shaders, with the driver's log on failure.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "desktop/gl.hpp"
 
 namespace railsite::desktop {
 

@@ -1,5 +1,9 @@
 // Dear ImGui's OpenGL3 renderer backend, built for an OpenGL ES 3 context with its GL calls
-// going through libepoxy like the rest of the front end.
+// going through libepoxy like the rest of the front end (on the web: WebGL 2 directly).
+#ifdef __EMSCRIPTEN__
+#define IMGUI_IMPL_OPENGL_ES3
+#include "desktop/third_party/imgui_impl_opengl3.cpp"
+#else
 #include <epoxy/gl.h>
 
 // epoxy/gl.h declares every ES 3 entry point already, so the system's GLES3 header stays out;
@@ -9,3 +13,4 @@
 #undef GL_CLIP_ORIGIN
 #define IMGUI_IMPL_OPENGL_ES3
 #include "desktop/third_party/imgui_impl_opengl3.cpp"
+#endif

@@ -2,10 +2,14 @@
 #include "app/play.hpp"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 #include "app/scenario.hpp"
 #include "app/scenario_run.hpp"
@@ -45,6 +49,46 @@ int playForTheScreen(DesktopApp& app, bool fixedFrames = false) {
     }
     return 0;
 }
+
+#ifdef __EMSCRIPTEN__
+// In the browser, the page's frame callback is the loop: each call plays and draws one frame,
+// and the browser gets control back in between (it shows the frame and delivers the events).
+struct BrowserLoop {
+    std::unique_ptr<DesktopApp> app;
+    Uint64 last = 0;
+};
+
+void browserFrame(void* arg) {
+    auto& loop = *static_cast<BrowserLoop*>(arg);
+    DesktopApp& app = *loop.app;
+    if (app.closing()) {
+        // A page cannot close its tab: the game ends, and the page says how to play again.
+        emscripten_cancel_main_loop();
+        loop.app.reset();
+        EM_ASM({
+            if (Module["onGameEnded"]) Module["onGameEnded"]();
+        });
+        return;
+    }
+    app.handleEvents();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float seconds =
+        static_cast<float>(static_cast<double>(now - loop.last) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    loop.last = now;
+    app.frame(std::clamp(seconds, 0.0f, kLongestFrame));
+    app.present();
+}
+
+// Hands the game to the browser's frame callback; never returns (the program lives on in
+// the page after main has gone).
+int playInTheBrowser(std::unique_ptr<DesktopApp> app) {
+    static BrowserLoop loop;
+    loop.app = std::move(app);
+    loop.last = SDL_GetPerformanceCounter();
+    emscripten_set_main_loop_arg(browserFrame, &loop, 0, true);
+    return 0;
+}
+#endif
 
 // The same frames on every run: a fixed 1/60 s each, however long drawing takes.
 int playForAPicture(DesktopApp& app, const PlayOptions& options) {
@@ -121,6 +165,13 @@ int playInWindow(const PlayOptions& options) {
     }
     try {
         if (options.scenario) return playScenario(options);
+#ifdef __EMSCRIPTEN__
+        if (!options.screenshot) {
+            auto app = std::make_unique<DesktopApp>(options, DesktopApp::Mode::Play);
+            app->start();
+            return playInTheBrowser(std::move(app));
+        }
+#endif
         DesktopApp app(options, options.screenshot ? DesktopApp::Mode::Screenshot : DesktopApp::Mode::Play);
         app.start();
         return options.screenshot ? playForAPicture(app, options)

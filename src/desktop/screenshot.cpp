@@ -1,7 +1,7 @@
 // Framebuffer read-back and PNG writing (stb_image_write, built here and kept private).
 #include "desktop/screenshot.hpp"
 
-#include <epoxy/gl.h>
+#include "desktop/gl.hpp"
 
 #include <algorithm>
 

@@ -170,10 +170,10 @@ void arrow(const Pen& p) {
 
 // A curved arrow over the top, from left to right (a clockwise turn seen from above).
 void turnRight(const Pen& p) {
-    constexpr float cy = 0.3f, r = 0.66f, end = 322;
-    p.arc(0, cy, r, 180, end, 0.22f);
+    constexpr float cy = 0.42f, r = 0.74f, end = 318;
+    p.arc(0, cy, r, 182, end, 0.26f);
     const float a = radians(end), dx = -std::sin(a), dy = std::cos(a);
-    p.head(std::cos(a) * r + dx * 0.5f, cy + std::sin(a) * r + dy * 0.5f, std::atan2(dy, dx) * 180 / kPi, 0.56f, 0.66f);
+    p.head(std::cos(a) * r + dx * 0.56f, cy + std::sin(a) * r + dy * 0.56f, std::atan2(dy, dx) * 180 / kPi, 0.62f, 0.74f);
 }
 
 // Something pushed away from a wall on the left.
@@ -219,12 +219,13 @@ void bucketShape(const Pen& p) {
 
 // The bucket tipped over, empty, its load falling out.
 void bucketDump(const Pen& p) {
-    const Pen tipped = p.turned(-125, {0, -0.1f});
-    tipped.polyline({{-0.62f, -0.25f}, {-0.46f, 0.5f}, {0.46f, 0.5f}, {0.62f, -0.25f}}, 0.18f);
-    p.disc(0.05f, 0.38f, 0.13f);
-    p.disc(0.42f, 0.55f, 0.13f);
-    p.disc(-0.2f, 0.7f, 0.12f);
-    p.disc(0.2f, 0.86f, 0.1f);
+    const Pen tipped = p.turned(115);
+    tipped.polyline({{-0.62f, -0.45f}, {-0.45f, 0.2f}, {0.45f, 0.2f}, {0.62f, -0.45f}}, 0.22f);
+    tipped.line({-0.45f, 0.2f}, {0.45f, 0.2f}, 0.3f);
+    p.disc(0.32f, 0.1f, 0.14f);
+    p.disc(0.5f, 0.45f, 0.14f);
+    p.disc(0.26f, 0.62f, 0.12f);
+    p.disc(0.58f, 0.84f, 0.11f);
 }
 
 // A grab's two jaws hanging from a pivot, apart or shut.

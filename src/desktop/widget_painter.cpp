@@ -2,7 +2,7 @@
 // sliders, joysticks and loading bars.
 #include "desktop/widget_painter.hpp"
 
-#include <epoxy/gl.h>
+#include "desktop/gl.hpp"
 #include <imgui.h>
 
 #include <algorithm>
@@ -265,8 +265,8 @@ void WidgetPainter::iconAndLabel(ImDrawList& dl, const Rect& r, const std::strin
     const float side = size.y * 0.62f, pad = (size.y - side) * 0.45f;
     const Rect besideText{glm::vec2(r.min.x + pad + side + pad * 0.6f, r.min.y),
                           glm::vec2(r.max.x - pad * 0.8f, r.max.y)};
-    const float underIcon = std::min(size.x * 0.62f, size.y * 0.52f);
-    const Rect underText{glm::vec2(r.min.x + size.x * 0.04f, r.min.y + size.y * 0.64f),
+    const float underIcon = std::min(size.x * 0.62f, size.y * 0.56f);
+    const Rect underText{glm::vec2(r.min.x + size.x * 0.04f, r.min.y + size.y * 0.63f),
                          glm::vec2(r.max.x - size.x * 0.04f, r.max.y - size.y * 0.04f)};
     const float beside = labelPixels(caption.c_str(), besideText, maxPixels, 0.45f);
     const float under = labelPixels(caption.c_str(), underText, maxPixels, 0.85f);
@@ -282,7 +282,7 @@ void WidgetPainter::iconAndLabel(ImDrawList& dl, const Rect& r, const std::strin
         text(dl, caption.c_str(), Rect{glm::vec2(textLeft, r.min.y), glm::vec2(std::max(textLeft + width, besideText.max.x), r.max.y)},
              beside, ink, "left");
     } else {
-        drawIcon(dl, icon, glm::vec2(r.centre().x, r.min.y + size.y * 0.35f), underIcon, ink, face);
+        drawIcon(dl, icon, glm::vec2(r.centre().x, r.min.y + size.y * 0.34f), underIcon, ink, face);
         text(dl, caption.c_str(), underText, under, ink, "center");
     }
 }

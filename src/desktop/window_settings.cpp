@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/persist.hpp"
+
 namespace railsite::desktop {
 
 namespace {
@@ -112,6 +114,7 @@ std::string saveWindowSettings(const std::filesystem::path& file, const WindowSe
         std::filesystem::remove(temp, ec);
         return "railsite: cannot replace " + file.string() + ": " + why;
     }
+    rs::persistSavedFiles();
     return "";
 }
 

@@ -148,20 +148,21 @@ Component* GameObject::addComponent(const std::string& typeName) {
 // --- transform ------------------------------------------------------------------------
 
 namespace {
-// One clock for every object, so that an object's transform version (the latest stamp up
-// its parent chain) grows whenever it or a parent changes.
+// One clock for every object, so that an object's transform version grows whenever it or a
+// parent changes after the version was read.
 unsigned long gTransformClock = 0;
 }  // namespace
 
 void GameObject::touchTransform() {
-    transformStamp_ = ++gTransformClock;
-    markWorldStale();
+    if (!worldStale_) markWorldStale(++gTransformClock);
 }
 
-void GameObject::markWorldStale() {
+void GameObject::markWorldStale(unsigned long version) {
+    // A stale object has not been read since it was last marked, nor has anything below it.
     if (worldStale_) return;
     worldStale_ = true;
-    for (auto& c : children_) c->markWorldStale();
+    worldVersion_ = version;
+    for (auto& c : children_) c->markWorldStale(version);
 }
 
 void GameObject::refreshWorld() const {
@@ -200,11 +201,15 @@ void GameObject::setLocalEulerAngles(const Vec3& d) {
     touchTransform();
 }
 
-void GameObject::setLocalRotation(const Quat& q) {
+// Kept inline, so that a turn works out its new rotation in registers: handing it over in
+// memory stalls the read that follows the write.
+inline void GameObject::assignLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
     eulerStale_ = true;
     touchTransform();
 }
+
+void GameObject::setLocalRotation(const Quat& q) { assignLocalRotation(q); }
 
 void GameObject::setLocalScale(const Vec3& s) {
     localScale_ = s;
@@ -241,7 +246,7 @@ void GameObject::translate(const Vec3& d, bool worldSpace) {
     setPosition(position() + (worldSpace ? d : rotation() * d));
 }
 
-void GameObject::rotate(const Vec3& degrees) { setLocalRotation(localRot_ * quatFromEuler(degrees)); }
+void GameObject::rotate(const Vec3& degrees) { assignLocalRotation(localRot_ * quatFromEuler(degrees)); }
 
 void GameObject::lookAt(const Vec3& point, const Vec3& up) {
     Vec3 dir = point - position();

@@ -14,7 +14,7 @@ namespace rs {
 class Scene;
 
 /// One node of a loaded scene. Shown in the scene only if it and all its parents are shown.
-class GameObject : public Object {
+class alignas(64) GameObject : public Object {
 public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
@@ -75,12 +75,13 @@ public:
     /// Turns the object so its forward (+Z) faces the point, with the given up direction.
     void lookAt(const Vec3& point, const Vec3& up = Vec3(0, 1, 0));
     Vec3 forward() const;
-    /// Changes whenever the world transform may have changed (this object or a parent moved,
-    /// turned or was scaled); physics uses it to notice moves made by scripts.
+    /// Changes when the world transform may have changed (this object or a parent moved,
+    /// turned or was scaled) since the version was last read; physics uses it to notice moves
+    /// made by scripts. Reading it brings the world transform up to date, so that the next
+    /// move anywhere above marks this object again.
     unsigned long transformVersion() const {
-        unsigned long v = transformStamp_;
-        for (const GameObject* p = parent_; p; p = p->parent_) v = p->transformStamp_ > v ? p->transformStamp_ : v;
-        return v;
+        if (worldStale_) refreshWorld();
+        return worldVersion_;
     }
 
     // --- components ---
@@ -129,31 +130,33 @@ private:
     void propagateActive(bool parentActive, std::vector<GameObject*>& changed);
     static void runActiveHooks(std::vector<GameObject*>& changed, std::size_t begin, std::size_t end, bool shown);
     void touchTransform();
-    void markWorldStale();
+    void markWorldStale(unsigned long version);
+    void assignLocalRotation(const Quat& q);
     void refreshWorld() const;
 
-    Scene* scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool destroyPending_ = false;
+    // What a turn or a move touches comes first, together.
     GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-
-    Vec3 localPos_{0, 0, 0};
-    Quat localRot_{1, 0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
-    // Euler angles are read far less often than objects turn: worked out on reading.
-    mutable Vec3 localEuler_{0, 0, 0};
-    mutable bool eulerStale_ = false;
     // The world transform, worked out on reading after a change here or above. An object
     // whose world is stale has a stale world below it too, so marking stops there.
     mutable bool worldStale_ = true;
-    mutable glm::mat4 world_{1};
+    // Euler angles are read far less often than objects turn: worked out on reading.
+    mutable bool eulerStale_ = false;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyPending_ = false;
+    unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
+    Quat localRot_{1, 0, 0, 0};
+    Vec3 localPos_{0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
     mutable Quat worldRot_{1, 0, 0, 0};
-    unsigned long transformStamp_ = 0;  // when this object's own transform last changed
+    mutable glm::mat4 world_{1};
+    mutable Vec3 localEuler_{0, 0, 0};
+
+    Scene* scene_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 }  // namespace rs

@@ -23,6 +23,10 @@ std::string checkAxis(const Vec3& a) {
     return "must not be [0, 0, 0] (the pivot axis, in the object's own axes)";
 }
 constexpr float kAtRest = 0.01f;  // degrees of swing width below which the limb hangs still
+// Seconds over which the walking speed is averaged: the body may move on physics ticks only,
+// so some frames see no movement and the next twice as much.
+constexpr float kSpeedAveraging = 0.08f;
+constexpr float kStood = 0.02f;  // metres a second below which a body that did not move stands
 }  // namespace
 
 void LimbSwing::awake() { rest_ = gameObject().localRotation(); }
@@ -42,7 +46,9 @@ void LimbSwing::lateUpdate() {
     if (dt <= 0) return;
     moved.y = 0;
     const float distance = glm::length(moved);
-    const float wanted = amplitude * std::clamp(distance / dt / fullSpeed, 0.0f, 1.0f);
+    speed_ += (distance / dt - speed_) * (1 - std::exp(-dt / kSpeedAveraging));
+    if (distance == 0 && speed_ < kStood) speed_ = 0;
+    const float wanted = amplitude * std::clamp(speed_ / fullSpeed, 0.0f, 1.0f);
     width_ += (wanted - width_) * (1 - std::exp(-settle * dt));
     if (wanted == 0 && width_ < kAtRest) width_ = 0;
     cycle_ = std::fmod(cycle_ + 360 * distance / stride, 360.0f);

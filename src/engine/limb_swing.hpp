@@ -45,6 +45,7 @@ private:
     Quat rest_{1, 0, 0, 0};
     Vec3 last_{0, 0, 0};
     bool known_ = false;
+    float speed_ = 0;  // the body's horizontal speed, averaged over a few frames
     float width_ = 0;  // the swing's current width, degrees
     float cycle_ = 0;  // where in the swing it is, degrees
     float angle_ = 0;

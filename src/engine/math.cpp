@@ -32,15 +32,19 @@ void halfTurn(float degrees, float& s, float& c) {
 }
 }  // namespace
 
-Quat quatFromEuler(const Vec3& d) {
+namespace detail {
+Quat quatFromEulerWorkedOut(const Vec3& d, Vec3& lastAngles, Quat& lastTurn) {
     // qy * qx * qz written out.
     float sx, cx, sy, cy, sz, cz;
     halfTurn(d.x, sx, cx);
     halfTurn(d.y, sy, cy);
     halfTurn(d.z, sz, cz);
     const float w = cy * cx, x = cy * sx, y = sy * cx, z = -sy * sx;  // qy * qx
-    return Quat(w * cz - z * sz, x * cz + y * sz, y * cz - x * sz, w * sz + z * cz);
+    lastTurn = Quat(w * cz - z * sz, x * cz + y * sz, y * cz - x * sz, w * sz + z * cz);
+    lastAngles = d;
+    return lastTurn;
 }
+}  // namespace detail
 
 Vec3 eulerFromQuat(const Quat& qIn) {
     const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));

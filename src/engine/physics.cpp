@@ -1,10 +1,12 @@
-// Physics on Bullet. Two worlds: a dynamics world of bodies (one compound shape of its solid
-// colliders each) and static colliders, which gives the physical response; and a sensor
-// world that mirrors every switched-on collider one by one and decides the reports by
-// comparing each tick's touching pairs with the last tick's.
+// Physics on Bullet. A dynamics world of bodies (one compound shape of its solid colliders
+// each) and static colliders gives the physical response. The reports come from a contact
+// finder of our own: every switched-on collider, one by one, with its box in a uniform grid;
+// each tick only the colliders that moved or changed look for the pairs they touch (Bullet's
+// collision algorithms decide a pair of shapes), and the touching pairs are compared with
+// the last tick's.
 //
-// Contents: shapes · records · syncing the scene into Bullet · the step · reports ·
-// component hooks · registration.
+// Contents: shapes · records · the contact grid · syncing the scene into Bullet · the step ·
+// reports · component hooks · registration.
 #include "engine/physics.hpp"
 
 #include <btBulletCollisionCommon.h>
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "engine/engine.hpp"
 #include "engine/game_object.hpp"
@@ -151,27 +155,46 @@ struct BodyRec;
 
 /// A switched-on collider in the worlds.
 struct ColliderRec {
+    // What the sync reads of every collider on every tick comes first, together.
     Collider* collider = nullptr;
+    unsigned long poseVersion = ~0ul;
     ColliderClass cls = ColliderClass::Other;
-    unsigned long order = 0;
     // The state last built into Bullet.
     bool trigger = false;
-    ShapeDesc desc;
+    bool sensorIn = false;
+    // Queued for placing its sensor box, for placing it in the dynamics world.
+    bool sensorDirty = false;
+    bool dynDirty = false;
+    // Moved or changed since the last report: its pairs are looked for again.
+    bool contactDirty = false;
     Vec3 center{0};
+    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
+    unsigned long order = 0;
+    ShapeDesc desc;
     Vec3 scale{1};
     Vec3 shapeOffset{0};
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
-    unsigned long poseVersion = ~0ul;
-    bool sensorDirty = true;
-    bool dynDirty = true;
-    // The rigid body it reports for (triggers too) and whether its shape is part of it.
+    bool localStale = true;
+    bool localMoved = false;  // worked out again since it was last given to the body
+    // The rigid body it reports for (triggers too) and whether its shape is part of it;
+    // the nearest switched-on body above it as last found (in the world or not).
     BodyRec* owner = nullptr;
+    RigidBody* attached = nullptr;
     bool part = false;
     int childIndex = -1;
+    // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
+    // collision algorithms, its box, and the grid cells the box (padded by the touching
+    // distance) covers.
     std::unique_ptr<btCollisionObject> sensor;
-    bool sensorIn = false;
+    bool large = false;  // covers too many cells: kept in a list of its own
+    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+    int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
+    std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
+    unsigned long dirtyPass = 0;
+    std::size_t dirtyIndex = 0;
+    unsigned long seen = 0;  // the last search that met it
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
 };
@@ -188,9 +211,59 @@ struct BodyRec {
     float mass = 1;
     bool partsDirty = true;
     unsigned long poseVersion = ~0ul;
+    // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
+    bool boxStale = true;
+    bool countedDynamic = false;  // counted in the world's dynamic bodies
 };
 
-/// A touching pair of the sensor world, a before b.
+/// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
+/// since the last step keeps its box, and one that moved without turning gets its velocity
+/// without working out a turn.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    /// A step of a world with nothing to simulate (no dynamic body, nothing acting in the
+    /// step): only the kinematic bodies' velocities follow their moves. Their boxes wait,
+    /// marked stale, for the first real step or for a controller's query.
+    void holdStill(btScalar dt) { saveKinematicState(dt); }
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!o->isActive()) continue;
+            if (o->isKinematicObject() && o->getUserIndex() == kBodyObject) {
+                auto* rec = static_cast<BodyRec*>(o->getUserPointer());
+                if (!rec->boxStale) continue;
+                rec->boxStale = false;
+            }
+            updateSingleAabb(o);
+        }
+    }
+
+protected:
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+            const btTransform& now = body->getWorldTransform();
+            const btTransform& was = body->getInterpolationWorldTransform();
+            if (dt == 0 || !(now.getBasis() == was.getBasis())) {
+                body->saveKinematicState(dt);
+                continue;
+            }
+            const btVector3 v = (now.getOrigin() - was.getOrigin()) / dt;
+            const btVector3 still(0, 0, 0);
+            body->setLinearVelocity(v);
+            body->setAngularVelocity(still);
+            body->setInterpolationLinearVelocity(v);
+            body->setInterpolationAngularVelocity(still);
+            body->setInterpolationWorldTransform(now);
+        }
+    }
+};
+
+/// A touching pair of colliders, a before b.
 struct Pair {
     ColliderRec* a;
     ColliderRec* b;
@@ -206,14 +279,12 @@ bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || 
 
 ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
 
-bool isTriggerSensor(const btCollisionObject* o) { return recOf(o)->trigger; }
-
-struct SensorFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return eligible(recOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
-                        recOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
-    }
-};
+/// The nearest switched-on rigid body on the object or a parent.
+RigidBody* nearestBody(const GameObject& from) {
+    for (const GameObject* o = &from; o; o = o->parent())
+        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
+    return nullptr;
+}
 
 /// Whether two boxes overlap (share a point): no separating axis among their faces' normals
 /// and the cross products of their edges. Boxes only touch by overlapping, as Bullet's box
@@ -222,6 +293,13 @@ bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShap
     const btVector3 A = boxA.getHalfExtentsWithMargin(), B = boxB.getHalfExtentsWithMargin();
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
+    if (ra == btMatrix3x3::getIdentity() && rb == btMatrix3x3::getIdentity()) {
+        // Both unturned: the face axes decide, and they are the world's.
+        const btVector3 d = tb.getOrigin() - ta.getOrigin();
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(d[i]) > A[i] + B[i]) return false;
+        return true;
+    }
     float R[3][3], Q[3][3], p[3];
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
     for (int i = 0; i < 3; ++i) {
@@ -252,32 +330,113 @@ bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShap
     return true;
 }
 
-// Trigger pairs of two boxes found touching during a sensor pass (see sensorNearCallback).
-thread_local std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>>* gBoxTouches = nullptr;
+/// Colliders' boxes in a uniform grid of cubes, for finding the colliders near one. A box
+/// that would cover too many cells (a ground) is kept in a list of its own instead, which
+/// every search looks through. Cells once used are kept, so a steady scene allocates nothing.
+class ContactGrid {
+public:
+    static constexpr float kCell = 4;
+    static constexpr long kMaxCells = 64;
 
-bool isTriggerSensor(const btCollisionObject* o);
-
-/// The shapes of a broadphase pair are tested only when their own boxes come within touching
-/// distance: the broadphase keeps pairs of padded boxes for a while after they part, and
-/// shapes whose boxes are apart cannot touch. A trigger meeting a box as a box only needs to
-/// know whether they overlap, not where: that is answered here without contact points.
-void sensorNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    const btBroadphaseProxy& a = *pair.m_pProxy0;
-    const btBroadphaseProxy& b = *pair.m_pProxy1;
-    for (int i = 0; i < 3; ++i)
-        if (a.m_aabbMin[i] - b.m_aabbMax[i] >= kTouchSlop || b.m_aabbMin[i] - a.m_aabbMax[i] >= kTouchSlop) return;
-    auto* oa = static_cast<const btCollisionObject*>(a.m_clientObject);
-    auto* ob = static_cast<const btCollisionObject*>(b.m_clientObject);
-    const btCollisionShape* sa = oa->getCollisionShape();
-    const btCollisionShape* sb = ob->getCollisionShape();
-    if (gBoxTouches && sa->getShapeType() == BOX_SHAPE_PROXYTYPE && sb->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-        (isTriggerSensor(oa) || isTriggerSensor(ob))) {
-        if (boxesOverlap(*static_cast<const btBoxShape*>(sa), oa->getWorldTransform(),
-                         *static_cast<const btBoxShape*>(sb), ob->getWorldTransform()))
-            gBoxTouches->emplace_back(oa, ob);
-        return;
+    void insert(ColliderRec& r) {
+        int lo[3], hi[3];
+        r.large = !cellRange(r, lo, hi);
+        if (r.large) {
+            large_.push_back(&r);
+        } else {
+            for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
+            r.cells.clear();
+            for (int x = lo[0]; x <= hi[0]; ++x)
+                for (int y = lo[1]; y <= hi[1]; ++y)
+                    for (int z = lo[2]; z <= hi[2]; ++z) {
+                        std::vector<ColliderRec*>& cell = cells_[key(x, y, z)];
+                        cell.push_back(&r);
+                        r.cells.push_back(&cell);
+                    }
+        }
+        r.sensorIn = true;
     }
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+
+    void remove(ColliderRec& r) {
+        if (!r.sensorIn) return;
+        if (r.large) {
+            std::erase(large_, &r);
+        } else {
+            for (std::vector<ColliderRec*>* cell : r.cells) {
+                auto it = std::find(cell->begin(), cell->end(), &r);
+                if (it != cell->end()) {
+                    *it = cell->back();
+                    cell->pop_back();
+                }
+            }
+            r.cells.clear();
+        }
+        r.sensorIn = false;
+    }
+
+    /// The box moved: moves the collider to the cells it now covers.
+    void moved(ColliderRec& r) {
+        int lo[3], hi[3];
+        const bool fits = cellRange(r, lo, hi);
+        if (fits && !r.large && std::equal(lo, lo + 3, r.cellLo) && std::equal(hi, hi + 3, r.cellHi)) return;
+        remove(r);
+        insert(r);
+    }
+
+    /// Calls f once for every other collider that shares a cell with r or is large; every
+    /// collider when r is large. `all` lists the colliders in the grid for that case.
+    template <class F>
+    void near(ColliderRec& r, const std::vector<std::unique_ptr<ColliderRec>>& all, F&& f) {
+        const unsigned long search = ++searches_;
+        r.seen = search;
+        auto visit = [&](ColliderRec* o) {
+            if (o->seen == search) return;
+            o->seen = search;
+            f(*o);
+        };
+        if (r.large) {
+            for (auto& o : all)
+                if (o->sensorIn) visit(o.get());
+            return;
+        }
+        for (const std::vector<ColliderRec*>* cell : r.cells)
+            for (ColliderRec* o : *cell) visit(o);
+        for (ColliderRec* o : large_) visit(o);
+    }
+
+private:
+    /// The cells of r's box padded by the touching distance; false when there are too many
+    /// (or the box is not finite).
+    static bool cellRange(const ColliderRec& r, int lo[3], int hi[3]) {
+        long cells = 1;
+        for (int i = 0; i < 3; ++i) {
+            const float a = std::floor((r.boxMin[i] - kTouchSlop) * (1 / kCell));
+            const float b = std::floor((r.boxMax[i] + kTouchSlop) * (1 / kCell));
+            if (!(a >= -kLimit && b <= kLimit && a <= b)) return false;
+            lo[i] = static_cast<int>(a);
+            hi[i] = static_cast<int>(b);
+            cells *= hi[i] - lo[i] + 1;
+            if (cells > kMaxCells) return false;
+        }
+        return true;
+    }
+
+    static std::uint64_t key(int x, int y, int z) {
+        auto u = [](int v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1fffff; };
+        return u(x) << 42 | u(y) << 21 | u(z);
+    }
+
+    static constexpr float kLimit = (1 << 20) - 1;
+    std::unordered_map<std::uint64_t, std::vector<ColliderRec*>> cells_;
+    std::vector<ColliderRec*> large_;
+    unsigned long searches_ = 0;
+};
+
+/// Whether two colliders' boxes come within touching distance.
+bool boxesNear(const ColliderRec& a, const ColliderRec& b) {
+    for (int i = 0; i < 3; ++i)
+        if (a.boxMin[i] - b.boxMax[i] >= kTouchSlop || b.boxMin[i] - a.boxMax[i] >= kTouchSlop) return false;
+    return true;
 }
 
 }  // namespace
@@ -286,20 +445,20 @@ struct PhysicsWorld::Impl {
     explicit Impl(Scene& s) : scene(&s) {
         broadphase.m_cupdates = 100;  // else stale pairs linger and leaves come late
         broadphase.m_deferedcollide = true;
-        sensorBroadphase.m_cupdates = 100;
-        // Moved sensors are paired once a tick, tree against tree, rather than each one
-        // searched for as it moves.
-        sensorBroadphase.m_deferedcollide = true;
-        // A moving sensor's box is padded ahead of it, so it is not placed again every tick.
-        sensorBroadphase.m_prediction = 1;
-        sensorDispatcher.setNearCallback(&sensorNearCallback);
+        // A moving body's box is padded ahead of it, so it is not placed again every step.
+        broadphase.m_prediction = 1;
         world.setGravity(toBt(kGravity));
         // Static colliders' boxes are updated when they move (sync), not on every step.
         world.setForceUpdateAllAabbs(false);
-        sensorBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
     ~Impl() {
-        for (auto& r : colliders) detachBullet(*r);
+        contactDirty.clear();
+        sensorQueue.clear();
+        dynQueue.clear();
+        for (auto& r : colliders) {
+            r->contactDirty = r->sensorDirty = r->dynDirty = false;
+            detachBullet(*r);
+        }
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
     }
 
@@ -317,24 +476,29 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
+    // The contact finder: Bullet's collision algorithms for a pair of shapes, the grid.
     btDefaultCollisionConfiguration sensorConfig{smallPools()};
     btCollisionDispatcher sensorDispatcher{&sensorConfig};
-    btDbvtBroadphase sensorBroadphase;
-    btCollisionWorld sensors{&sensorDispatcher, &sensorBroadphase, &sensorConfig};
-    SensorFilter filter;
+    btDispatcherInfo sensorInfo;
+    btManifoldArray manifolds;
+    ContactGrid grid;
+    std::vector<ColliderRec*> contactDirty;
+    // Colliders moved since their boxes were last placed, in the order they moved.
+    std::vector<ColliderRec*> sensorQueue, dynQueue;
+    unsigned long reportPass = 0;
     btEmptyShape emptyShape;
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // in order of entry
     std::vector<std::unique_ptr<BodyRec>> bodies;         // in order of entry
     std::vector<Pair> touching;                           // sorted by pairLess
     std::vector<Pair> current;
-    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> boxTouches;
     std::vector<PhysicsAction*> actions;
     // Shapes replaced while a body's compound may still hold them; freed after the rebuild.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     bool ownersDirty = false;
+    int dynamicBodies = 0;
     unsigned long nextOrder = 1;
 
     static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
@@ -351,18 +515,50 @@ struct PhysicsWorld::Impl {
     // --- syncing the scene into Bullet ----------------------------------------------------
 
     void detachBullet(ColliderRec& r) {
-        if (r.sensorIn) sensors.removeCollisionObject(r.sensor.get());
-        r.sensorIn = false;
+        grid.remove(r);
+        if (r.contactDirty) {
+            std::erase(contactDirty, &r);
+            r.contactDirty = false;
+        }
+        if (r.sensorDirty) {
+            std::erase(sensorQueue, &r);
+            r.sensorDirty = false;
+        }
+        if (r.dynDirty) {
+            std::erase(dynQueue, &r);
+            r.dynDirty = false;
+        }
         if (r.fixed) world.removeRigidBody(r.fixed.get());
         r.fixed.reset();
     }
 
+    /// The collider moved: its boxes are placed again.
+    void queueMoved(ColliderRec& r) {
+        if (!r.sensorDirty) {
+            r.sensorDirty = true;
+            sensorQueue.push_back(&r);
+        }
+        if (!r.dynDirty) {
+            r.dynDirty = true;
+            dynQueue.push_back(&r);
+        }
+    }
+
+    /// The pairs of the collider are looked for again at the next report.
+    void markContacts(ColliderRec& r) {
+        if (r.contactDirty) return;
+        r.contactDirty = true;
+        contactDirty.push_back(&r);
+    }
+
+    void placeSensor(ColliderRec& r) { r.shape->getAabb(r.world, r.boxMin, r.boxMax); }
+
     void addSensor(ColliderRec& r) {
-        if (r.sensorIn) sensors.removeCollisionObject(r.sensor.get());
+        grid.remove(r);
         r.sensor->setCollisionShape(r.shape.get());
-        r.sensor->setWorldTransform(r.world);
-        sensors.addCollisionObject(r.sensor.get());
-        r.sensorIn = true;
+        placeSensor(r);
+        grid.insert(r);
+        markContacts(r);
     }
 
     void makeFixed(ColliderRec& r) {
@@ -376,17 +572,35 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(r.fixed.get());
     }
 
+    /// Whether the fields that make a box's or a sphere's shape are as last read (other
+    /// colliders are always read again).
+    static bool sameFields(const ColliderRec& r, const Collider& c) {
+        if (r.cls == ColliderClass::Box) return static_cast<const BoxCollider&>(c).size == r.fieldSize;
+        if (r.cls == ColliderClass::Sphere) return static_cast<const SphereCollider&>(c).radius == r.fieldSize.x;
+        return false;
+    }
+    static void keepFields(ColliderRec& r, const Collider& c) {
+        if (r.cls == ColliderClass::Box) r.fieldSize = static_cast<const BoxCollider&>(c).size;
+        if (r.cls == ColliderClass::Sphere) r.fieldSize.x = static_cast<const SphereCollider&>(c).radius;
+    }
+
     /// Reads the collider's fields and transform; rebuilds what changed.
     void refreshCollider(ColliderRec& r) {
         Collider& c = *r.collider;
         GameObject& o = c.gameObject();
+        const unsigned long version = o.transformVersion();
+        if (version == r.poseVersion && r.sensorIn && c.isTrigger == r.trigger && c.center == r.center &&
+            sameFields(r, c))
+            return;  // nothing moved or changed
         bool moved = false;
-        if (o.transformVersion() != r.poseVersion) {
-            const glm::mat4 m = o.worldMatrix();
+        const Vec3 oldScale = r.scale;
+        if (version != r.poseVersion) {
+            const glm::mat4& m = o.worldMatrix();
             r.scale = Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
-            r.poseVersion = o.transformVersion();
+            r.poseVersion = version;
             moved = true;
         }
+        keepFields(r, c);
         std::string badMesh;
         const ShapeDesc desc = describeShape(c, r.cls, r.scale, &badMesh);
         const bool reshaped = !r.shape || !desc.same(r.desc);
@@ -401,23 +615,31 @@ struct PhysicsWorld::Impl {
             r.shape = buildShape(desc, &r.shapeOffset);
         }
         if (moved || reshaped || c.center != r.center) {
+            // A collider on its body's own object keeps its place in the body while its
+            // shape, centre and scale stay.
+            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || &r.owner->rb->gameObject() != &o)
+                r.localStale = true;
             r.center = c.center;
             const Quat rot = o.rotation();
             const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
             r.world = pose(pos, rot);
-            if (r.owner) {
-                const GameObject& bo = r.owner->rb->gameObject();
-                r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
-            }
-            r.sensorDirty = r.dynDirty = true;
+            queueMoved(r);
+            markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
         const bool part = r.owner && !c.isTrigger;
+        if (part && r.localStale) {
+            const GameObject& bo = r.owner->rb->gameObject();
+            r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
+            r.localStale = false;
+            r.localMoved = true;
+        }
         const bool fixed = !r.owner && !c.isTrigger;
         if (part != r.part || c.isTrigger != r.trigger) {
             if (r.owner) r.owner->partsDirty = true;
             r.part = part;
             r.trigger = c.isTrigger;
+            markContacts(r);
         }
         if (fixed && !r.fixed) makeFixed(r);
         if (!fixed && r.fixed) {
@@ -432,7 +654,8 @@ struct PhysicsWorld::Impl {
         ownersDirty = false;
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
-            RigidBody* rb = r.collider->attachedRigidBody();
+            RigidBody* rb = nearestBody(r.collider->gameObject());
+            r.attached = rb;
             BodyRec* owner = rb ? rec(*rb) : nullptr;
             if (owner == r.owner) continue;
             if (r.owner && r.part) r.owner->partsDirty = true;
@@ -440,14 +663,16 @@ struct PhysicsWorld::Impl {
             r.part = false;
             r.trigger = !r.collider->isTrigger;  // forces refreshCollider to settle membership
             r.poseVersion = ~0ul;                // the local pose is relative to the new owner
-            // The sensor world filters pairs when they are found: re-enter to be filtered anew.
-            if (r.sensorIn) {
-                sensors.removeCollisionObject(r.sensor.get());
-                r.sensorIn = false;
-            }
+            markContacts(r);                     // which pairs count has changed
         }
         // A pair that no longer counts ends without a leave, as for a switched-off collider.
         std::erase_if(touching, [](const Pair& p) { return !eligible(p.a, p.b); });
+    }
+
+    void countDynamic(BodyRec& b, bool dynamic) {
+        if (b.countedDynamic == dynamic) return;
+        b.countedDynamic = dynamic;
+        dynamicBodies += dynamic ? 1 : -1;
     }
 
     void configureBody(BodyRec& b) {
@@ -455,6 +680,7 @@ struct PhysicsWorld::Impl {
         const RigidBody& rb = *b.rb;
         const bool wasKinematic = b.kinematic;
         b.kinematic = rb.isKinematic;
+        countDynamic(b, !b.kinematic);
         b.gravity = rb.useGravity;
         b.mass = rb.mass;
         int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -484,6 +710,7 @@ struct PhysicsWorld::Impl {
     /// Re-enters the body with a compound of its solid colliders and its current settings.
     void rebuildBody(BodyRec& b) {
         b.partsDirty = false;
+        b.boxStale = true;
         world.removeRigidBody(b.body.get());
         auto compound = std::make_unique<btCompoundShape>(true);
         int n = 0;
@@ -507,66 +734,76 @@ struct PhysicsWorld::Impl {
     /// `dynamics` false updates the sensor world only (after the step's own write-back).
     void sync(bool dynamics) {
         if (ownersDirty) refreshOwners();
-        for (auto& b : bodies) {
-            const RigidBody& rb = *b->rb;
-            if (rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
-                b->partsDirty = true;
-        }
         for (auto& r : colliders) refreshCollider(*r);
         if (!dynamics) {
             pushSensors();
             return;
         }
         for (auto& b : bodies) {
-            if (b->partsDirty) rebuildBody(*b);
+            const RigidBody& rb = *b->rb;
+            if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
+                rebuildBody(*b);
             GameObject& o = b->rb->gameObject();
-            if (o.transformVersion() == b->poseVersion) continue;
-            b->poseVersion = o.transformVersion();
-            const btTransform t = pose(o.position(), o.rotation());
-            b->body->setWorldTransform(t);
-            // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
-            if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            const bool moved = o.transformVersion() != b->poseVersion;
+            if (moved) {
+                b->poseVersion = o.transformVersion();
+                const btTransform t = pose(o.position(), o.rotation());
+                b->body->setWorldTransform(t);
+                b->boxStale = true;
+                // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
+                if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            }
             // The step brings every body's box up to date; the controllers query the world
-            // before it, so for them it is done here.
-            if (!actions.empty()) world.updateSingleAabb(b->body.get());
+            // before it, so for them it is done here: for bodies that moved, and for kinematic
+            // ones whose boxes waited while there was nothing to simulate.
+            if (!actions.empty() && (moved || (b->kinematic && b->boxStale))) {
+                world.updateSingleAabb(b->body.get());
+                if (b->kinematic) b->boxStale = false;
+            }
         }
-        for (auto& r : colliders) {
-            if (!r->dynDirty) continue;
+
+        for (ColliderRec* r : dynQueue) {
             r->dynDirty = false;
             if (r->fixed) {
                 r->fixed->setWorldTransform(r->world);
                 world.updateSingleAabb(r->fixed.get());
-            } else if (r->part && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+            } else if (r->part && r->localMoved && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+                r->localMoved = false;
                 btCompoundShape& cs = *r->owner->compound;
-                if (!near(cs.getChildTransform(r->childIndex), r->local))
+                if (!near(cs.getChildTransform(r->childIndex), r->local)) {
                     cs.updateChildTransform(r->childIndex, r->local);
+                    r->owner->boxStale = true;
+                }
             }
         }
+        dynQueue.clear();
         retired.clear();
         pushSensors();
     }
 
     void pushSensors() {
-        for (auto& r : colliders) {
-            if (!r->sensorDirty) continue;
+        for (ColliderRec* r : sensorQueue) {
             r->sensorDirty = false;
-            r->sensor->setWorldTransform(r->world);
-            if (r->sensorIn) sensors.updateSingleAabb(r->sensor.get());
+            placeSensor(*r);
+            if (r->sensorIn) grid.moved(*r);
         }
+        sensorQueue.clear();
     }
 
-    /// Dynamic bodies move their objects.
-    void writeBack() {
+    /// Dynamic bodies move their objects; true when one moved.
+    bool writeBack() {
+        bool moved = false;
         for (auto& b : bodies) {
             if (b->kinematic) continue;
             GameObject& o = b->rb->gameObject();
             const btTransform& t = b->body->getWorldTransform();
             const Vec3 p = fromBt(t.getOrigin());
             const Quat q = fromBt(t.getRotation());
-            if (p != o.position()) o.setPosition(p);
-            if (q != o.rotation()) o.setRotation(q);
+            if (p != o.position()) o.setPosition(p), moved = true;
+            if (q != o.rotation()) o.setRotation(q), moved = true;
             b->poseVersion = o.transformVersion();
         }
+        return moved;
     }
 
     // --- reports --------------------------------------------------------------------------
@@ -591,42 +828,63 @@ struct PhysicsWorld::Impl {
         return out.m_hasResult ? out.m_distance : INFINITY;
     }
 
+    /// Whether two colliders touch: their shapes overlap or come within the touching
+    /// distance. A trigger meeting a box, as boxes, only needs to know whether they overlap,
+    /// not where: that is answered by separating axes, without contact points.
+    bool touches(const ColliderRec& a, const ColliderRec& b) {
+        const btCollisionShape* sa = a.shape.get();
+        const btCollisionShape* sb = b.shape.get();
+        if ((a.trigger || b.trigger) && sa->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
+            return boxesOverlap(*static_cast<const btBoxShape*>(sa), a.world, *static_cast<const btBoxShape*>(sb),
+                                b.world);
+        a.sensor->setWorldTransform(a.world);
+        b.sensor->setWorldTransform(b.world);
+        const btCollisionObjectWrapper wa(nullptr, sa, a.sensor.get(), a.world, -1, -1);
+        const btCollisionObjectWrapper wb(nullptr, sb, b.sensor.get(), b.world, -1, -1);
+        btCollisionAlgorithm* algorithm = sensorDispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!algorithm) return false;
+        btManifoldResult result(&wa, &wb);
+        algorithm->processCollision(&wa, &wb, sensorInfo, &result);
+        manifolds.resize(0);
+        algorithm->getAllContactManifolds(manifolds);
+        bool touching = false;
+        for (int i = 0; i < manifolds.size(); ++i)
+            for (int j = 0; j < manifolds[i]->getNumContacts(); ++j)
+                if (manifolds[i]->getContactPoint(j).getDistance() < kTouchSlop) touching = true;
+        algorithm->~btCollisionAlgorithm();
+        sensorDispatcher.freeCollisionAlgorithm(algorithm);
+        return touching;
+    }
+
     void report(std::vector<ContactEvent>& events) {
-        // Each tick's contacts come from the poses of this tick only.
-        for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i)
-            sensorDispatcher.getManifoldByIndexInternal(i)->clearManifold();
-        // The sensors' boxes were brought up to date as their colliders moved (pushSensors):
-        // only the pairs are found and tested here, not every box worked out again.
-        sensors.computeOverlappingPairs();
-        boxTouches.clear();
-        gBoxTouches = &boxTouches;
-        sensorDispatcher.dispatchAllCollisionPairs(sensorBroadphase.getOverlappingPairCache(), sensors.getDispatchInfo(),
-                                                   &sensorDispatcher);
-        gBoxTouches = nullptr;
+        // Only colliders that moved or changed since the last report can begin or stop
+        // touching anything: the pairs of two others stand as they were.
+        const unsigned long pass = ++reportPass;
+        for (std::size_t i = 0; i < contactDirty.size(); ++i) {
+            ColliderRec& r = *contactDirty[i];
+            r.contactDirty = false;
+            r.dirtyPass = pass;
+            r.dirtyIndex = i;
+        }
         current.clear();
-        for (auto [oa, ob] : boxTouches) {
-            ColliderRec* a = recOf(oa);
-            ColliderRec* b = recOf(ob);
-            if (!eligible(a, b)) continue;
-            if (b->order < a->order) std::swap(a, b);
-            current.push_back({a, b, true});
+        for (const Pair& p : touching)
+            if (p.a->dirtyPass != pass && p.b->dirtyPass != pass) current.push_back(p);
+        for (std::size_t i = 0; i < contactDirty.size(); ++i) {
+            ColliderRec& r = *contactDirty[i];
+            if (!r.sensorIn) continue;
+            grid.near(r, colliders, [&](ColliderRec& o) {
+                // A pair of two moved colliders is tried once, from the one listed first.
+                if (o.dirtyPass == pass && o.dirtyIndex < i) return;
+                if (!eligible(&r, &o) || !boxesNear(r, o) || !touches(r, o)) return;
+                ColliderRec* a = &r;
+                ColliderRec* b = &o;
+                if (b->order < a->order) std::swap(a, b);
+                current.push_back({a, b, a->trigger || b->trigger});
+            });
         }
-        for (int i = 0; i < sensorDispatcher.getNumManifolds(); ++i) {
-            const btPersistentManifold* m = sensorDispatcher.getManifoldByIndexInternal(i);
-            if (m->getNumContacts() == 0) continue;
-            float closest = m->getContactPoint(0).getDistance();
-            for (int j = 1; j < m->getNumContacts(); ++j)
-                closest = std::min(closest, m->getContactPoint(j).getDistance());
-            ColliderRec* a = recOf(m->getBody0());
-            ColliderRec* b = recOf(m->getBody1());
-            if (!eligible(a, b)) continue;
-            if (b->order < a->order) std::swap(a, b);
-            if (closest < kTouchSlop) current.push_back({a, b, a->trigger || b->trigger});
-        }
+        contactDirty.clear();
         std::sort(current.begin(), current.end(), pairLess);
-        current.erase(std::unique(current.begin(), current.end(),
-                                  [](const Pair& x, const Pair& y) { return x.a == y.a && x.b == y.b; }),
-                      current.end());
         // A solid pair pressed together can lose its contact points for a tick while the
         // solver holds the faces exactly flush: it stays in contact while it is that close.
         const std::size_t found = current.size();
@@ -696,7 +954,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
     I.dropPairs(r);
     I.detachBullet(*r);
     BodyRec* owner = r->part ? r->owner : nullptr;
-    auto it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
+    // The list is in order of entry.
+    auto it = std::lower_bound(I.colliders.begin(), I.colliders.end(), r->order,
+                               [](const auto& x, unsigned long o) { return x->order < o; });
+    if (it == I.colliders.end() || it->get() != r)
+        it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
     std::unique_ptr<ColliderRec> gone = std::move(*it);
     I.colliders.erase(it);
     // The body's compound holds the shape about to go: rebuild it while the shape lives.
@@ -733,6 +995,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     BodyRec* r = Impl::rec(b);
     if (!r) return;
     b.physicsHandle = nullptr;
+    I.countDynamic(*r, false);
     for (auto& c : I.colliders) {
         if (c->owner != r) continue;
         // Its colliders stand where they are until the next step finds their new owner;
@@ -761,9 +1024,12 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
         std::erase(I.actions, nullptr);
         I.sync(true);  // the controllers moved their objects
     }
-    I.world.stepSimulation(dt, 0);
-    I.writeBack();
-    I.sync(false);
+    if (I.dynamicBodies > 0 || !I.actions.empty())
+        I.world.stepSimulation(dt, 0);
+    else
+        I.world.holdStill(dt);
+    // Only the write-back can have moved anything since the sync above.
+    if (I.writeBack()) I.sync(false);
     I.report(events);
 }
 
@@ -789,15 +1055,18 @@ Collider* PhysicsWorld::raycast(const Vec3& from, const Vec3& dir, float maxDist
     const float len = glm::length(dir);
     if (len < 1e-6f || !(maxDistance > 0)) return nullptr;
     I.sync(false);
-    struct SolidOnly : btCollisionWorld::ClosestRayResultCallback {
-        using ClosestRayResultCallback::ClosestRayResultCallback;
-        bool needsCollision(btBroadphaseProxy* p) const override {
-            return !recOf(static_cast<btCollisionObject*>(p->m_clientObject))->trigger;
-        }
-    };
     const btVector3 a = toBt(from), b = toBt(from + dir / len * maxDistance);
-    SolidOnly cb(a, b);
-    I.sensors.rayTest(a, b, cb);
+    btTransform ta = btTransform::getIdentity(), tb = btTransform::getIdentity();
+    ta.setOrigin(a);
+    tb.setOrigin(b);
+    btCollisionWorld::ClosestRayResultCallback cb(a, b);
+    for (auto& r : I.colliders) {
+        if (!r->sensorIn || r->trigger) continue;
+        btScalar hit = 1;  // the whole ray
+        btVector3 normal;
+        if (!btRayAabb(a, b, r->boxMin, r->boxMax, hit, normal)) continue;
+        btCollisionWorld::rayTestSingle(ta, tb, r->sensor.get(), r->shape.get(), r->world, cb);
+    }
     if (!cb.hasHit()) return nullptr;
     if (distance) *distance = cb.m_closestHitFraction * maxDistance;
     return recOf(cb.m_collisionObject)->collider;
@@ -838,9 +1107,10 @@ GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
 // --- component hooks --------------------------------------------------------------------
 
 RigidBody* Collider::attachedRigidBody() const {
-    for (GameObject* o = &gameObject(); o; o = o->parent())
-        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
-    return nullptr;
+    // The world knows while no body has come or gone since it last looked.
+    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !scene().physics().impl().ownersDirty)
+        return r->attached;
+    return nearestBody(gameObject());
 }
 void Collider::enabledChanged() {}
 void Collider::onEnable() { scene().physics().addCollider(*this); }

@@ -64,6 +64,7 @@ struct ComponentType {
     std::string name;
     bool isScript = false;
     unsigned ticks = kAllTicks;  // TickHooks the class overrides
+    bool triggerStay = true;     // has its own trigger-stay hook (the reports skip the others)
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -250,6 +251,14 @@ unsigned tickHooksOf() {
     return ticks;
 }
 
+/// Whether T has its own trigger-stay hook (as for the tick hooks above).
+template <class T>
+bool hasTriggerStayHook() {
+    if constexpr (requires { &T::onTriggerStay; })
+        return !std::is_same_v<decltype(&T::onTriggerStay), void (Component::*)(Collider&)>;
+    return true;
+}
+
 /// Registers T under its class name at program start.
 template <class T>
 struct ComponentRegistration {
@@ -258,6 +267,7 @@ struct ComponentRegistration {
         t->name = name;
         t->isScript = isScript;
         t->ticks = tickHooksOf<T>();
+        t->triggerStay = hasTriggerStayHook<T>();
         t->create = [] { return std::unique_ptr<Component>(new T()); };
         TypeBuilder<T> b(*t);
         T::describe(b);

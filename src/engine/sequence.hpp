@@ -13,7 +13,7 @@
 // non-trivial destructors (lambdas with captures, strings) in their own statement first.
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.hpp"
 #include <exception>
 
 namespace rs {
@@ -30,12 +30,12 @@ public:
         bool waiting = false;
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { fault = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) : h_(h) {}

@@ -2,8 +2,12 @@
 #include "engine/services.hpp"
 
 #include <arpa/inet.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cstring>
@@ -15,7 +19,9 @@
 
 #include "engine/trace.hpp"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace rs {
 
@@ -141,10 +147,12 @@ bool LinkOpener::acceptable(const std::string& url) {
 LinkOpener::~LinkOpener() { reap(); }
 
 void LinkOpener::reap() {
+#ifndef __EMSCRIPTEN__
     std::erase_if(children_, [](pid_t pid) {
         int status = 0;
         return waitpid(pid, &status, WNOHANG) != 0;
     });
+#endif
 }
 
 bool LinkOpener::open(const std::string& url) {
@@ -154,12 +162,18 @@ bool LinkOpener::open(const std::string& url) {
     }
     trace_.add("url", url);
     if (!launch) return true;
+#ifdef __EMSCRIPTEN__
+    // In the browser: a new tab on the checked link, with no hold on this page (noopener).
+    // The link goes over as text; nothing of it is ever run.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+#else
     reap();
     // The link is one argument of the opener; no shell ever sees it.
     pid_t pid = 0;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
         children_.push_back(pid);  // reaped on a later open, so no zombie is left behind
+#endif
     return true;
 }
 

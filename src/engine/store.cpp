@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iostream>
 
+#include "engine/persist.hpp"
 #include "engine/trace.hpp"
 
 namespace rs {
@@ -36,6 +37,7 @@ ProgressStore::~ProgressStore() {
     if (db_) {
         exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
         sqlite3_close(db_);
+        persistSavedFiles();
     }
 }
 
@@ -128,6 +130,7 @@ void ProgressStore::setInt(const std::string& key, int value) {
     if (sqlite3_step(st) != SQLITE_DONE)
         std::cerr << "railsite: cannot write the progress store: " << sqlite3_errmsg(db_) << "\n";
     sqlite3_finalize(st);
+    persistSavedFiles();
     traced();
 }
 
@@ -136,6 +139,7 @@ bool ProgressStore::hasKey(const std::string& key) const { return cache_.count(k
 void ProgressStore::save() {
     if (trace_) trace_->add("store", "save");
     if (db_) exec(db_, "PRAGMA wal_checkpoint(PASSIVE)");
+    persistSavedFiles();
 }
 
 std::map<std::string, int> ProgressStore::all() const { return cache_; }

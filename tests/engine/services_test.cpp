@@ -174,6 +174,7 @@ TEST(LinkOpener, RecordsOpenedAndRefusedLinks) {
               (std::vector<std::string>{"https://example.com/privacy", "refused: javascript:alert(1)"}));
 }
 
+#ifndef __EMSCRIPTEN__  // the web opens links with window.open; no process is started
 // The desktop's opener gets the link as its one argument, never through a shell: a stand-in
 // opener on PATH writes down how many arguments it got and the first.
 TEST(LinkOpener, PassesTheLinkAsOneArgumentWithoutAShell) {
@@ -203,6 +204,7 @@ TEST(LinkOpener, PassesTheLinkAsOneArgumentWithoutAShell) {
     EXPECT_EQ(count, "1");
     EXPECT_EQ(first, "https://example.com/?a=1&b=2");
 }
+#endif
 
 TEST(DebugConsole, LinesReachTheTrace) {
     rstest::TestApp app = emptyApp();

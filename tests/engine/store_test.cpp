@@ -43,6 +43,7 @@ TEST(ProgressStore, GetWithDefaultSetHasKeyAndSave) {
     EXPECT_FALSE(again.movedAside());
 }
 
+#ifndef __EMSCRIPTEN__  // no fork on the web
 TEST(ProgressStore, AValueSetSurvivesTheProcessBeingKilledRightAfter) {
     rstest::TempDir dir;
     const auto file = dir.path() / "progress.db";
@@ -70,6 +71,7 @@ TEST(ProgressStore, AValueSetSurvivesTheProcessBeingKilledRightAfter) {
     EXPECT_EQ(reopened.getInt("Level_No", -1), 5);
     EXPECT_FALSE(reopened.movedAside());
 }
+#endif
 
 // Makes a sound store of many rows, so that cutting the file loses pages.
 void fillStore(const std::filesystem::path& file) {

@@ -170,6 +170,21 @@ TEST_F(Limbs, SwingAgainstEachOtherAndSettleToRestWhenTheWalkerStops) {
     EXPECT_EQ(legs[0]->angle(), 0.0f);
 }
 
+TEST_F(Limbs, KeepAnEvenSwingWhenTheWalkerMovesOnlyEverySecondFrame) {
+    // Physics may tick less often than frames are drawn: frames without a move between them.
+    for (int i = 0; i < 100; ++i) {
+        if (i % 2 == 0) walker->setPosition(walker->position() + rs::Vec3(0, 0, 2 * 2 * 0.02f));
+        app.frames(1);
+    }
+    float widest = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (i % 2 == 0) walker->setPosition(walker->position() + rs::Vec3(0, 0, 2 * 2 * 0.02f));
+        app.frames(1);
+        widest = std::max(widest, std::abs(swing(0)));
+    }
+    EXPECT_NEAR(widest, 30, 2) << "at 2 m/s on average the swing is as wide as at a steady 2 m/s";
+}
+
 TEST_F(Limbs, HangStillWhileTheWalkerOnlyRisesOrTimeStands) {
     EXPECT_NEAR(walk(2, 2, /*climb=*/true), 0, 0.01);
     walk(2, 1);

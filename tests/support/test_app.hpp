@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,14 @@ namespace rstest {
 /// A folder under the system's temporary folder, removed again at the end of the test.
 class TempDir {
 public:
+    // The process id alone does not tell runs apart: every program under node has the same
+    // one, so test runs side by side would share (and remove) each other's folders.
     TempDir() {
         static int counter = 0;
+        static const unsigned run = std::random_device{}();
         path_ = std::filesystem::temp_directory_path() /
-                ("railsite-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+                ("railsite-test-" + std::to_string(::getpid()) + "-" + std::to_string(run) + "-" +
+                 std::to_string(++counter));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

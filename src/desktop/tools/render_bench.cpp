@@ -1,6 +1,7 @@
 // railsite_render_bench: how fast the window draws the shipped scenes. Reports the time to the
-// menu's first frame, the median and 95th-percentile frame time of every scene (and of the
-// gameplay scene with every level's meshes at once, an upper bound), and the peak memory.
+// menu's first frame, the median and 95th-percentile frame time of every scene (the gameplay
+// scene once for each level of both flows, chosen as the menus choose it, past its intro; and
+// with every level's meshes at once, an upper bound), and the peak memory.
 // Runs headless at 1280×720 on Mesa's software renderer with two threads unless told otherwise.
 #include "desktop/gl.hpp"
 #include <sys/resource.h>
@@ -16,7 +17,11 @@
 #include <vector>
 
 #include "app/cli.hpp"
+#include "core/game.hpp"
 #include "desktop/desktop_app.hpp"
+#include "engine/ui.hpp"
+#include "frontend/MainMenu.hpp"
+#include "frontend/Menu.hpp"
 
 namespace {
 
@@ -51,11 +56,53 @@ Clock::duration timedFrame(DesktopApp& app) {
     return Clock::now() - t;
 }
 
+// The buttons that put a level's intro away (the cutscene's skip, the task message's GOT IT, the
+// extended flow's intro skip and its instruction's close), pressed as a player would once shown.
+const char* const kIntroClosers[] = {"Canvas/CutSceneSkip", "Canvas/Message/Got_It",
+                                     "LevelGates/PanelIntro/Flow/SkipPanelIntro", "Canvas/TextPanel/Close"};
+
+void closeIntro(DesktopApp& app) {
+    for (const char* path : kIntroClosers) {
+        rs::GameObject* object = app.engine().scene()->findPath(path);
+        if (!object || !object->activeInHierarchy()) continue;
+        if (auto* button = object->getComponent<rs::Button>(); button && button->interactable) button->press();
+    }
+}
+
+// The gameplay scene's levels: the main menu's list stores 1-11, the extended list its own
+// number N (1-12) and 11 + N.
+struct LevelChoice {
+    std::string name;
+    int levelNo;      // the stored level
+    int menuLevel;    // Menu::levelnum, or MainMenu::levelNo for the extended flow
+    bool extended;
+};
+
+std::vector<LevelChoice> gamePlayLevels() {
+    std::vector<LevelChoice> levels;
+    for (int n = 1; n <= 11; ++n) levels.push_back({"GamePlay, main level " + std::to_string(n), n, n, false});
+    for (int n = 1; n <= 12; ++n)
+        levels.push_back({"GamePlay, extended level " + std::to_string(n), 11 + n, n, true});
+    return levels;
+}
+
+void choose(DesktopApp& app, const LevelChoice& level) {
+    app.engine().store().setInt(railsite::keys::kLevelNo, level.levelNo);
+    if (level.extended)
+        railsite::MainMenu::levelNo = level.menuLevel;
+    else
+        railsite::Menu::levelnum = level.menuLevel;
+}
+
 // Plays the scene that is loaded and times up to `frames` frames of it; stops early if the
-// scene moves on by itself (the splash does after 3 s).
-Timing measure(DesktopApp& app, int frames) {
+// scene moves on by itself (the splash does after 3 s). A level's intro is put away during the
+// warm-up, so its frames are those of play.
+Timing measure(DesktopApp& app, int frames, bool pastIntro = false) {
     const rs::Scene* scene = app.engine().scene();
-    for (int i = 0; i < kWarmUp; ++i) timedFrame(app);
+    for (int i = 0; i < kWarmUp * (pastIntro ? 3 : 1); ++i) {
+        if (pastIntro && app.engine().scene() == scene) closeIntro(app);
+        timedFrame(app);
+    }
     std::vector<double> times;
     Timing t;
     for (int i = 0; i < frames && app.engine().scene() == scene && !app.closing(); ++i) {
@@ -148,15 +195,27 @@ int main(int argc, char** argv) {
         double heaviest = 0;
         std::string heaviestName;
         const auto& scenes = app.engine().scenes();
+        const int gameplay = app.engine().sceneIndex(railsite::scenes::kGamePlay);
         for (std::size_t i = 0; i < scenes.size(); ++i) {
+            if (static_cast<int>(i) == gameplay) {
+                // The gameplay scene opens the level the menus chose; without one it has none.
+                for (const LevelChoice& level : gamePlayLevels()) {
+                    choose(app, level);
+                    app.engine().loadSceneNow(gameplay);
+                    const Timing t = measure(app, frames, true);
+                    row(level.name, t);
+                    if (t.median > heaviest) heaviest = t.median, heaviestName = level.name;
+                }
+                continue;
+            }
             app.engine().loadSceneNow(static_cast<int>(i));
             const Timing t = measure(app, frames);
             row(scenes[i].name, t);
             if (t.median > heaviest) heaviest = t.median, heaviestName = scenes[i].name;
         }
         // Every level's objects drawn at once: more than any one level ever shows.
-        const int gameplay = app.engine().sceneIndex("GamePlay");
         if (gameplay >= 0) {
+            choose(app, gamePlayLevels().front());
             app.engine().loadSceneNow(gameplay);
             app.setDrawEverything(true);
             row("GamePlay, every level's meshes", measure(app, frames));

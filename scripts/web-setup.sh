@@ -4,7 +4,10 @@
 # amalgamation, and Chromium for the browser test. Safe to run again.
 set -euo pipefail
 
+# The native -dev packages name the library versions whose sources the web build compiles
+# (scripts/web-deps.sh), and hold the header-only libraries it copies.
 packages=(emscripten tcl dpkg-dev chromium nodejs npm python3 cmake ninja-build ccache
+  libsdl2-dev libbullet-dev libsqlite3-dev libimgui-dev googletest
   nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core)
 
 sudo_cmd=()

@@ -62,9 +62,12 @@ void browserFrame(void* arg) {
     auto& loop = *static_cast<BrowserLoop*>(arg);
     DesktopApp& app = *loop.app;
     if (app.closing()) {
-        // A page cannot close its tab: the game ends and the last frame stays up.
+        // A page cannot close its tab: the game ends, and the page says how to play again.
         emscripten_cancel_main_loop();
         loop.app.reset();
+        EM_ASM({
+            if (Module["onGameEnded"]) Module["onGameEnded"]();
+        });
         return;
     }
     app.handleEvents();

@@ -1,7 +1,7 @@
 // The mesh renderer: GLSL ES 3.00 shaders, a vertex buffer per primitive and a stream of
 // instances (model matrix, colour, surface) per primitive and pass. The High look adds a sky,
 // a sun shadow map fitted to the camera, per-pixel light with sky and ground ambient, fog and
-// patterned surfaces, drawn into a multisampled target that is resolved into the window.
+// patterned surfaces, drawn into a picture whose edges a last pass smooths into the window.
 #include "desktop/renderer.hpp"
 
 #include "desktop/gl_program.hpp"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -159,9 +160,11 @@ void main() {
 )";
 
 // High: the pixel adds the surface pattern, the sun's shadow, a highlight and the fog.
+// Everything at full precision: a software renderer works in 32-bit floats, and asked for
+// medium precision it converts to and from 16 bits around every step, at several times the cost.
 const char* kHighFragment = R"(#version 300 es
-precision mediump float;
-precision mediump sampler2DShadow;
+precision highp float;
+precision highp sampler2DShadow;
 in vec2 vPattern;
 in highp vec4 vShadow;
 in highp vec3 vToEye;
@@ -208,7 +211,7 @@ void main() {
 )";
 
 const char* kShadowFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 void main() {}
 )";
 
@@ -236,7 +239,7 @@ void main() {
 )";
 
 const char* kSkyFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec3 vColour;
 out vec4 fragColor;
 void main() {
@@ -245,6 +248,50 @@ void main() {
 )";
 
 constexpr int kSkyStrips = 24;
+
+// Edge smoothing: the picture is drawn once per pixel, then this pass softens the stairs along
+// edges. From the pixel and its four neighbours it finds how far the pixel stands out from
+// the mean around it, relative to the contrast there (a step of a stair stands out most),
+// and blends it toward the neighbour across the edge by up to a half: both sides of an edge
+// meet in a soft step, and the corners of stairs are rounded off. Flat areas and faint
+// patterns keep their pixels. Exact reads only: filtered ones are dear on a software renderer.
+const char* kSmoothVertex = R"(#version 300 es
+void main() {
+    // Two triangles over the whole window (a software renderer fills such a rectangle fastest).
+    int c = gl_VertexID;
+    vec2 p = vec2((c == 1 || c == 4 || c == 5) ? 1.0 : -1.0, (c == 2 || c == 3 || c == 5) ? 1.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSmoothFragment = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D uPicture;
+out vec4 fragColor;
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(uPicture, 0) - 1;  // the window's edge: its own pixels stand in
+    vec3 m = texelFetch(uPicture, p, 0).rgb;
+    vec3 n = texelFetch(uPicture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+    vec3 s = texelFetch(uPicture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+    vec3 e = texelFetch(uPicture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+    vec3 w = texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+    float lm = dot(m, kLuma), ln = dot(n, kLuma), ls = dot(s, kLuma), le = dot(e, kLuma), lw = dot(w, kLuma);
+    float lo = min(lm, min(min(ln, ls), min(le, lw)));
+    float hi = max(lm, max(max(ln, ls), max(le, lw)));
+    float range = hi - lo;
+    // How much the pixel stands out from the mean around it: a quarter of the contrast on a
+    // straight edge, a half at the corner of a stair. Nothing where contrast is faint.
+    float amount = min(2.0 * abs(0.25 * (ln + ls + le + lw) - lm) / max(range, 1e-4), 1.0) * 0.5;
+    amount *= step(max(0.04, 0.1 * hi), range);
+    // The edge runs where brightness changes least: blend across it, toward the side that
+    // differs more.
+    bool across = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
+    vec3 side = across ? (abs(ln - lm) >= abs(ls - lm) ? n : s) : (abs(le - lm) >= abs(lw - lm) ? e : w);
+    fragColor = vec4(mix(m, side, amount), 1.0);
+}
+)";
 
 std::string vertexSource(const char* main) { return std::string("#version 300 es\n") + kPlaceVertex + main; }
 
@@ -262,6 +309,14 @@ Renderer::Uniforms uniformsOf(unsigned program) {
     u.fog = glGetUniformLocation(program, "uFog");
     u.fogDensity = glGetUniformLocation(program, "uFogDensity");
     return u;
+}
+
+bool sameInstances(const std::array<std::vector<MeshInstance>, kMeshKinds>& a,
+                   const std::array<std::vector<MeshInstance>, kMeshKinds>& b) {
+    for (int k = 0; k < kMeshKinds; ++k)
+        if (a[k].size() != b[k].size() || (!a[k].empty() && std::memcmp(a[k].data(), b[k].data(), a[k].size() * sizeof(MeshInstance)) != 0))
+            return false;
+    return true;
 }
 
 glm::vec3 sunOf(const FrameView& frame) {
@@ -385,8 +440,8 @@ Renderer::~Renderer() {
     releaseHighResources();
 }
 
-// Switching back to the low look hands the high look's targets back (the multisampled ones
-// alone are tens of megabytes); they are made again if it is chosen once more.
+// Switching back to the low look hands the high look's targets back (the picture, its depth
+// and the shadow map are megabytes); they are made again if it is chosen once more.
 void Renderer::releaseHighResources() {
     if (!highReady_) return;
     glDeleteProgram(highProgram_);
@@ -396,13 +451,13 @@ void Renderer::releaseHighResources() {
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
     glDeleteTextures(1, &noiseTexture_);
+    glDeleteProgram(smoothProgram_);
     glDeleteFramebuffers(1, &targetFbo_);
-    glDeleteRenderbuffers(1, &targetColor_);
+    glDeleteTextures(1, &targetColor_);
     glDeleteRenderbuffers(1, &targetDepth_);
-    glDeleteFramebuffers(1, &resolveFbo_);
-    glDeleteRenderbuffers(1, &resolveColor_);
+    targetColor_ = 0;
     targetWidth_ = targetHeight_ = 0;
-    twoStepResolve_ = false;
+    shadowKept_ = false;
     highReady_ = false;
 }
 
@@ -462,36 +517,34 @@ void Renderer::makeHighResources() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!shadowOk) throw GraphicsError("the driver cannot draw into a shadow map");
 
-    GLint most = 1;
-    glGetIntegerv(GL_MAX_SAMPLES, &most);
-    samples_ = std::clamp(static_cast<int>(most), 1, 4);
+    smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
+    smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
     glGenFramebuffers(1, &targetFbo_);
-    glGenRenderbuffers(1, &targetColor_);
     glGenRenderbuffers(1, &targetDepth_);
-    glGenFramebuffers(1, &resolveFbo_);
-    glGenRenderbuffers(1, &resolveColor_);
     highReady_ = true;
 }
 
 void Renderer::resizeTarget(int width, int height) {
     if (width == targetWidth_ && height == targetHeight_) return;
-    glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    // A texture's storage is fixed once made: a new size needs a new texture.
+    glDeleteTextures(1, &targetColor_);
+    glGenTextures(1, &targetColor_);
+    glBindTexture(GL_TEXTURE_2D, targetColor_);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
-    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) throw GraphicsError("the driver cannot draw into a multisampled target");
+    if (!ok) throw GraphicsError("the driver cannot draw into a picture for edge smoothing");
     targetWidth_ = width;
     targetHeight_ = height;
 }
@@ -578,8 +631,10 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const glm::vec3 sun = sunOf(frame);
     const glm::mat4 lightVP = fitShadowToView(frame.view, sun);
 
-    // 1. The sun's view of what is solid.
-    if (scene) {
+    // 1. The sun's view of what is solid, drawn again only when that or the map's place
+    // changed: while nothing moves (a menu, a panel over a still site) the map is kept.
+    const bool shadowStale = !shadowKept_ || lightVP != shadowSunView_ || !sameInstances(frame.opaque, shadowCasters_);
+    if (scene && shadowStale) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glDepthMask(GL_TRUE);
@@ -593,9 +648,12 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightVP));
         drawBatches(opaque_, frame.opaque, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        shadowCasters_ = frame.opaque;
+        shadowSunView_ = lightVP;
+        shadowKept_ = true;
     }
 
-    // 2. The sky, then the lit scene, into the multisampled target.
+    // 2. The sky, then the lit scene, into the picture.
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -638,31 +696,28 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glUniform1i(noiseUniform_, 1);
         glActiveTexture(GL_TEXTURE0);
 
-        drawSolidThenSeeThrough(frame, false);  // the shadow pass uploaded the solid ones
+        // The shadow pass uploaded the solid ones, or they are as they were last frame.
+        drawSolidThenSeeThrough(frame, false);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    // 3. Resolved into the window, where the widgets are drawn over it. A multisampled copy
-    // must keep its format, and the window's may differ (no alpha, say): then the samples are
-    // resolved into a single-sampled target of the same format first.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
-    if (!twoStepResolve_) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        twoStepResolve_ = samples_ > 1 && glGetError() != GL_NO_ERROR;
-    }
-    if (twoStepResolve_) {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(smoothProgram_);
+    glUniform1i(smoothPicture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targetColor_);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++drawCalls_;
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

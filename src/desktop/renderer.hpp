@@ -1,7 +1,7 @@
 // Draws a FrameView's meshes with OpenGL ES 3.0: one instanced draw per mesh kind and pass.
 // Two looks: Low is flat-shaded by the sun in each object's own colour (cheap anywhere); High
 // adds a sky, sun shadows, sky-and-ground ambient light, distance fog, surfaces patterned in
-// the shader by their material and 4x multisampled edges. Needs a current GL context.
+// the shader by their material and smoothed edges. Needs a current GL context.
 #pragma once
 
 #include <array>
@@ -36,7 +36,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     /// Clears to the view's background and draws every instance, into the window's drawing
-    /// area of this many pixels (at High through a multisampled target resolved into it).
+    /// area of this many pixels (at High through a picture whose edges are smoothed into it).
     void draw(const FrameView& frame, int width, int height);
     /// Draw calls made by the last draw().
     int drawCalls() const { return drawCalls_; }
@@ -44,8 +44,6 @@ public:
     GraphicsQuality quality() const { return quality_; }
     /// Switches the look; the High resources are made when first needed (throws GraphicsError).
     void setQuality(GraphicsQuality q);
-    /// Samples per pixel of the High look's target (1 when the driver offers no multisampling).
-    int samples() const { return samples_; }
 
     /// Where a mesh program's uniforms are (-1: the program has none of that name).
     struct Uniforms {
@@ -79,15 +77,18 @@ private:
     std::array<int, kMeshKinds> vertexCount_{};
     std::array<Batch, kMeshKinds> opaque_{}, translucent_{};
     unsigned skyVao_ = 0;
-    // The High look's sun shadow map and its multisampled colour and depth target.
+    // The High look's sun shadow map, and the picture it draws before smoothing its edges.
     unsigned shadowTexture_ = 0, shadowFbo_ = 0;
+    // What the shadow map holds: the solid things and the sun's view it was drawn with.
+    std::array<std::vector<MeshInstance>, kMeshKinds> shadowCasters_;
+    glm::mat4 shadowSunView_{0};
+    bool shadowKept_ = false;
     unsigned noiseTexture_ = 0;
     int noiseUniform_ = -1;
     unsigned targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
-    unsigned resolveFbo_ = 0, resolveColor_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
-    bool twoStepResolve_ = false;
-    int samples_ = 1;
+    unsigned smoothProgram_ = 0;
+    int smoothPicture_ = -1;
     bool highReady_ = false;
     int drawCalls_ = 0;
 };

@@ -65,6 +65,10 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool hookEnabled_ = false;  // onEnable ran without a matching onDisable yet
+    // Whether it may have timed sequences or delayed calls, so that ending them for the
+    // many components that never had any costs nothing.
+    bool hadSequences_ = false;
+    bool hadDelayedCalls_ = false;
     // Where the scene lists it (all components, frame ticks, late ticks, physics ticks), so
     // that it leaves them at once; kNoSlot where it is not listed.
     static constexpr std::size_t kNoSlot = ~std::size_t(0);

@@ -100,7 +100,13 @@ void Engine::runPendingStarts() {
 void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
     // Components added during the pass wait for the next frame (they have had no set-up yet).
     const std::size_t n = list.size();
+    // A long list outgrows the caches: the components a few places ahead, and their objects,
+    // are asked for early, so that their memory arrives while earlier hooks run.
+    constexpr std::size_t kComponentAhead = 8, kObjectAhead = 4;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
+        if (i + kObjectAhead < n)
+            if (const Component* ahead = list[i + kObjectAhead]) __builtin_prefetch(ahead->object_);
         Component* c = list[i];
         if (c && c->hookEnabled_ && c->started_) {
             try {
@@ -232,6 +238,7 @@ void Engine::startSequence(Component& owner, Sequence s) {
         h.destroy();
         return;
     }
+    owner.hadSequences_ = true;
     runs_.push_back(Run{h, &owner, time_, time_, order_++});
     resume(runs_.size() - 1);
 }
@@ -274,6 +281,8 @@ void Engine::compactRuns() {
 }
 
 void Engine::endSequences(Component& owner) {
+    if (!owner.hadSequences_) return;
+    owner.hadSequences_ = false;
     for (auto& r : runs_) {
         if (r.owner != &owner || !r.handle) continue;
         if (r.executing) {
@@ -299,10 +308,13 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
         debugLog("Trying to Invoke method: " + owner.typeName() + "." + method + " couldn't be called.");
         return;
     }
+    owner.hadDelayedCalls_ = true;
     calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++});
 }
 
 void Engine::endDelayedCalls(Component& owner) {
+    if (!owner.hadDelayedCalls_) return;
+    owner.hadDelayedCalls_ = false;
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }),
                  calls_.end());
 }

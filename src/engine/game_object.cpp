@@ -153,7 +153,9 @@ namespace {
 unsigned long gTransformClock = 0;
 }  // namespace
 
-void GameObject::touchTransform() { markWorldStale(++gTransformClock); }
+void GameObject::touchTransform() {
+    if (!worldStale_) markWorldStale(++gTransformClock);
+}
 
 void GameObject::markWorldStale(unsigned long version) {
     // A stale object has not been read since it was last marked, nor has anything below it.
@@ -199,11 +201,15 @@ void GameObject::setLocalEulerAngles(const Vec3& d) {
     touchTransform();
 }
 
-void GameObject::setLocalRotation(const Quat& q) {
+// Kept inline, so that a turn works out its new rotation in registers: handing it over in
+// memory stalls the read that follows the write.
+inline void GameObject::assignLocalRotation(const Quat& q) {
     localRot_ = glm::normalize(q);
     eulerStale_ = true;
     touchTransform();
 }
+
+void GameObject::setLocalRotation(const Quat& q) { assignLocalRotation(q); }
 
 void GameObject::setLocalScale(const Vec3& s) {
     localScale_ = s;
@@ -240,7 +246,7 @@ void GameObject::translate(const Vec3& d, bool worldSpace) {
     setPosition(position() + (worldSpace ? d : rotation() * d));
 }
 
-void GameObject::rotate(const Vec3& degrees) { setLocalRotation(localRot_ * quatFromEuler(degrees)); }
+void GameObject::rotate(const Vec3& degrees) { assignLocalRotation(localRot_ * quatFromEuler(degrees)); }
 
 void GameObject::lookAt(const Vec3& point, const Vec3& up) {
     Vec3 dir = point - position();

@@ -14,7 +14,7 @@ namespace rs {
 class Scene;
 
 /// One node of a loaded scene. Shown in the scene only if it and all its parents are shown.
-class GameObject : public Object {
+class alignas(64) GameObject : public Object {
 public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
@@ -131,6 +131,7 @@ private:
     static void runActiveHooks(std::vector<GameObject*>& changed, std::size_t begin, std::size_t end, bool shown);
     void touchTransform();
     void markWorldStale(unsigned long version);
+    void assignLocalRotation(const Quat& q);
     void refreshWorld() const;
 
     // What a turn or a move touches comes first, together.

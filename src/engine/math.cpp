@@ -32,12 +32,8 @@ void halfTurn(float degrees, float& s, float& c) {
 }
 }  // namespace
 
-Quat quatFromEuler(const Vec3& d) {
-    // Scripts that turn things mostly turn them by the same angles on every call: the last
-    // answer is kept.
-    thread_local Vec3 lastAngles{0, 0, 0};
-    thread_local Quat lastTurn{1, 0, 0, 0};
-    if (d == lastAngles) return lastTurn;
+namespace detail {
+Quat quatFromEulerWorkedOut(const Vec3& d, Vec3& lastAngles, Quat& lastTurn) {
     // qy * qx * qz written out.
     float sx, cx, sy, cy, sz, cz;
     halfTurn(d.x, sx, cx);
@@ -48,6 +44,7 @@ Quat quatFromEuler(const Vec3& d) {
     lastAngles = d;
     return lastTurn;
 }
+}  // namespace detail
 
 Vec3 eulerFromQuat(const Quat& qIn) {
     const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));

@@ -16,8 +16,19 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
+namespace detail {
+Quat quatFromEulerWorkedOut(const Vec3& degrees, Vec3& lastAngles, Quat& lastTurn);
+}
+
 /// Rotation from Euler degrees, applied Z, then X, then Y (the usual game-engine order).
-Quat quatFromEuler(const Vec3& degrees);
+/// Scripts that turn things mostly turn them by the same angles on every call: the last
+/// answer is kept (inline, so that a caller reads it straight from where it is kept).
+inline Quat quatFromEuler(const Vec3& degrees) {
+    thread_local Vec3 lastAngles{0, 0, 0};
+    thread_local Quat lastTurn{1, 0, 0, 0};
+    if (degrees == lastAngles) return lastTurn;
+    return detail::quatFromEulerWorkedOut(degrees, lastAngles, lastTurn);
+}
 
 /// Euler degrees of a rotation, each angle read back in [0, 360).
 Vec3 eulerFromQuat(const Quat& q);

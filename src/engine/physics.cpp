@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 
 #include "engine/engine.hpp"
@@ -153,42 +154,54 @@ enum DynKind { kStaticCollider = 1, kBodyObject = 2 };
 
 struct BodyRec;
 
-/// A switched-on collider in the worlds.
-struct ColliderRec {
+/// A switched-on collider in the worlds. A scene may hold thousands: what every tick reads
+/// of every collider, and what a search for pairs reads of each one it meets, each fill one
+/// cache line.
+struct alignas(64) ColliderRec {
+    // Read by the sync of every collider on every tick.
     Collider* collider = nullptr;
+    unsigned long poseVersion = ~0ul;
     ColliderClass cls = ColliderClass::Other;
-    unsigned long order = 0;
     // The state last built into Bullet.
     bool trigger = false;
-    ShapeDesc desc;
+    bool sensorIn = false;
+    // Queued for placing its sensor box, for placing it in the dynamics world.
+    bool sensorDirty = false;
+    bool dynDirty = false;
+    // Moved or changed since the last report: its pairs are looked for again.
+    bool contactDirty = false;
     Vec3 center{0};
-    Vec3 scale{1};
-    Vec3 shapeOffset{0};
+    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
+    unsigned long order = 0;
+
+    // Read by a search for pairs of each collider it meets.
+    unsigned long seen = 0;  // the last search that met it
+    unsigned long dirtyPass = 0;
+    std::size_t dirtyIndex = 0;
+    // The rigid body it reports for (triggers too).
+    BodyRec* owner = nullptr;
+    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
+    ShapeDesc desc;
+    Vec3 scale{1};
+    Vec3 shapeOffset{0};
     bool localStale = true;
-    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long poseVersion = ~0ul;
-    bool sensorDirty = true;
-    bool dynDirty = true;
-    // The rigid body it reports for (triggers too) and whether its shape is part of it.
-    BodyRec* owner = nullptr;
+    bool localMoved = false;  // worked out again since it was last given to the body
+    // Whether its shape is part of its body; the nearest switched-on body above it as last
+    // found (in the world or not).
     bool part = false;
     int childIndex = -1;
+    RigidBody* attached = nullptr;
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
-    // collision algorithms, its box, and the grid cells the box (padded by the touching
-    // distance) covers.
+    // collision algorithms, and the grid cells its box (padded by the touching distance)
+    // covers.
     std::unique_ptr<btCollisionObject> sensor;
-    bool sensorIn = false;
     bool large = false;  // covers too many cells: kept in a list of its own
-    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
-    unsigned long dirtyPass = 0;
-    std::size_t dirtyIndex = 0;
-    unsigned long seen = 0;  // the last search that met it
+    std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
 };
@@ -207,6 +220,7 @@ struct BodyRec {
     unsigned long poseVersion = ~0ul;
     // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
     bool boxStale = true;
+    bool countedDynamic = false;  // counted in the world's dynamic bodies
 };
 
 /// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
@@ -215,6 +229,11 @@ struct BodyRec {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    /// A step of a world with nothing to simulate (no dynamic body, nothing acting in the
+    /// step): only the kinematic bodies' velocities follow their moves. Their boxes wait,
+    /// marked stale, for the first real step or for a controller's query.
+    void holdStill(btScalar dt) { saveKinematicState(dt); }
 
     void updateAabbs() override {
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -266,6 +285,13 @@ bool pairLess(const Pair& x, const Pair& y) {
 bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || b->owner) && a->owner != b->owner; }
 
 ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
+
+/// The nearest switched-on rigid body on the object or a parent.
+RigidBody* nearestBody(const GameObject& from) {
+    for (const GameObject* o = &from; o; o = o->parent())
+        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
+    return nullptr;
+}
 
 /// Whether two boxes overlap (share a point): no separating axis among their faces' normals
 /// and the cross products of their edges. Boxes only touch by overlapping, as Bullet's box
@@ -326,7 +352,16 @@ public:
             large_.push_back(&r);
         } else {
             for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
-            forCells(r, [&r](std::vector<ColliderRec*>& cell) { cell.push_back(&r); });
+            r.cells.clear();
+            for (int x = lo[0]; x <= hi[0]; ++x)
+                for (int y = lo[1]; y <= hi[1]; ++y)
+                    for (int z = lo[2]; z <= hi[2]; ++z) {
+                        auto [at, fresh] = cellIndex_.try_emplace(key(x, y, z), cells_.size());
+                        if (fresh) cells_.emplace_back();
+                        std::vector<ColliderRec*>& cell = cells_[at->second];
+                        cell.push_back(&r);
+                        r.cells.push_back(&cell);
+                    }
         }
         r.sensorIn = true;
     }
@@ -336,13 +371,14 @@ public:
         if (r.large) {
             std::erase(large_, &r);
         } else {
-            forCells(r, [&r](std::vector<ColliderRec*>& cell) {
-                auto it = std::find(cell.begin(), cell.end(), &r);
-                if (it != cell.end()) {
-                    *it = cell.back();
-                    cell.pop_back();
+            for (std::vector<ColliderRec*>* cell : r.cells) {
+                auto it = std::find(cell->begin(), cell->end(), &r);
+                if (it != cell->end()) {
+                    *it = cell->back();
+                    cell->pop_back();
                 }
-            });
+            }
+            r.cells.clear();
         }
         r.sensorIn = false;
     }
@@ -372,9 +408,11 @@ public:
                 if (o->sensorIn) visit(o.get());
             return;
         }
-        forCells(r, [&](std::vector<ColliderRec*>& cell) {
-            for (ColliderRec* o : cell) visit(o);
-        });
+        // The colliders met are asked for first, then looked at.
+        for (const std::vector<ColliderRec*>* cell : r.cells)
+            for (const ColliderRec* o : *cell) __builtin_prefetch(&o->seen);
+        for (const std::vector<ColliderRec*>* cell : r.cells)
+            for (ColliderRec* o : *cell) visit(o);
         for (ColliderRec* o : large_) visit(o);
     }
 
@@ -384,15 +422,20 @@ private:
     static bool cellRange(const ColliderRec& r, int lo[3], int hi[3]) {
         long cells = 1;
         for (int i = 0; i < 3; ++i) {
-            const float a = std::floor((r.boxMin[i] - kTouchSlop) / kCell);
-            const float b = std::floor((r.boxMax[i] + kTouchSlop) / kCell);
+            const float a = (r.boxMin[i] - kTouchSlop) * (1 / kCell);
+            const float b = (r.boxMax[i] + kTouchSlop) * (1 / kCell);
             if (!(a >= -kLimit && b <= kLimit && a <= b)) return false;
-            lo[i] = static_cast<int>(a);
-            hi[i] = static_cast<int>(b);
+            lo[i] = floorToInt(a);
+            hi[i] = floorToInt(b);
             cells *= hi[i] - lo[i] + 1;
             if (cells > kMaxCells) return false;
         }
         return true;
+    }
+
+    static int floorToInt(float v) {
+        const int i = static_cast<int>(v);
+        return v < static_cast<float>(i) ? i - 1 : i;
     }
 
     static std::uint64_t key(int x, int y, int z) {
@@ -400,15 +443,10 @@ private:
         return u(x) << 42 | u(y) << 21 | u(z);
     }
 
-    template <class F>
-    void forCells(const ColliderRec& r, F&& f) {
-        for (int x = r.cellLo[0]; x <= r.cellHi[0]; ++x)
-            for (int y = r.cellLo[1]; y <= r.cellHi[1]; ++y)
-                for (int z = r.cellLo[2]; z <= r.cellHi[2]; ++z) f(cells_[key(x, y, z)]);
-    }
-
     static constexpr float kLimit = (1 << 20) - 1;
-    std::unordered_map<std::uint64_t, std::vector<ColliderRec*>> cells_;
+    // The cells' lists side by side (a deque keeps them in place as it grows), found by key.
+    std::deque<std::vector<ColliderRec*>> cells_;
+    std::unordered_map<std::uint64_t, std::size_t> cellIndex_;
     std::vector<ColliderRec*> large_;
     unsigned long searches_ = 0;
 };
@@ -433,7 +471,13 @@ struct PhysicsWorld::Impl {
         world.setForceUpdateAllAabbs(false);
     }
     ~Impl() {
-        for (auto& r : colliders) detachBullet(*r);
+        contactDirty.clear();
+        sensorQueue.clear();
+        dynQueue.clear();
+        for (auto& r : colliders) {
+            r->contactDirty = r->sensorDirty = r->dynDirty = false;
+            detachBullet(*r);
+        }
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
     }
 
@@ -460,6 +504,8 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     ContactGrid grid;
     std::vector<ColliderRec*> contactDirty;
+    // Colliders moved since their boxes were last placed, in the order they moved.
+    std::vector<ColliderRec*> sensorQueue, dynQueue;
     unsigned long reportPass = 0;
     btEmptyShape emptyShape;
 
@@ -471,6 +517,7 @@ struct PhysicsWorld::Impl {
     // Shapes replaced while a body's compound may still hold them; freed after the rebuild.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     bool ownersDirty = false;
+    int dynamicBodies = 0;
     unsigned long nextOrder = 1;
 
     static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
@@ -492,8 +539,28 @@ struct PhysicsWorld::Impl {
             std::erase(contactDirty, &r);
             r.contactDirty = false;
         }
+        if (r.sensorDirty) {
+            std::erase(sensorQueue, &r);
+            r.sensorDirty = false;
+        }
+        if (r.dynDirty) {
+            std::erase(dynQueue, &r);
+            r.dynDirty = false;
+        }
         if (r.fixed) world.removeRigidBody(r.fixed.get());
         r.fixed.reset();
+    }
+
+    /// The collider moved: its boxes are placed again.
+    void queueMoved(ColliderRec& r) {
+        if (!r.sensorDirty) {
+            r.sensorDirty = true;
+            sensorQueue.push_back(&r);
+        }
+        if (!r.dynDirty) {
+            r.dynDirty = true;
+            dynQueue.push_back(&r);
+        }
     }
 
     /// The pairs of the collider are looked for again at the next report.
@@ -503,10 +570,7 @@ struct PhysicsWorld::Impl {
         contactDirty.push_back(&r);
     }
 
-    void placeSensor(ColliderRec& r) {
-        r.sensor->setWorldTransform(r.world);
-        r.shape->getAabb(r.world, r.boxMin, r.boxMax);
-    }
+    void placeSensor(ColliderRec& r) { r.shape->getAabb(r.world, r.boxMin, r.boxMax); }
 
     void addSensor(ColliderRec& r) {
         grid.remove(r);
@@ -577,8 +641,10 @@ struct PhysicsWorld::Impl {
             r.center = c.center;
             const Quat rot = o.rotation();
             const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
-            r.world = pose(pos, rot);
-            r.sensorDirty = r.dynDirty = true;
+            // Set in place: a copy of a pose just built stalls on reading what was just written.
+            r.world.setRotation(toBt(rot));
+            r.world.setOrigin(toBt(pos));
+            queueMoved(r);
             markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
@@ -587,6 +653,7 @@ struct PhysicsWorld::Impl {
             const GameObject& bo = r.owner->rb->gameObject();
             r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
             r.localStale = false;
+            r.localMoved = true;
         }
         const bool fixed = !r.owner && !c.isTrigger;
         if (part != r.part || c.isTrigger != r.trigger) {
@@ -608,7 +675,8 @@ struct PhysicsWorld::Impl {
         ownersDirty = false;
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
-            RigidBody* rb = r.collider->attachedRigidBody();
+            RigidBody* rb = nearestBody(r.collider->gameObject());
+            r.attached = rb;
             BodyRec* owner = rb ? rec(*rb) : nullptr;
             if (owner == r.owner) continue;
             if (r.owner && r.part) r.owner->partsDirty = true;
@@ -622,11 +690,18 @@ struct PhysicsWorld::Impl {
         std::erase_if(touching, [](const Pair& p) { return !eligible(p.a, p.b); });
     }
 
+    void countDynamic(BodyRec& b, bool dynamic) {
+        if (b.countedDynamic == dynamic) return;
+        b.countedDynamic = dynamic;
+        dynamicBodies += dynamic ? 1 : -1;
+    }
+
     void configureBody(BodyRec& b) {
         btRigidBody& body = *b.body;
         const RigidBody& rb = *b.rb;
         const bool wasKinematic = b.kinematic;
         b.kinematic = rb.isKinematic;
+        countDynamic(b, !b.kinematic);
         b.gravity = rb.useGravity;
         b.mass = rb.mass;
         int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -680,37 +755,51 @@ struct PhysicsWorld::Impl {
     /// `dynamics` false updates the sensor world only (after the step's own write-back).
     void sync(bool dynamics) {
         if (ownersDirty) refreshOwners();
-        for (auto& b : bodies) {
-            const RigidBody& rb = *b->rb;
-            if (rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
-                b->partsDirty = true;
+        // Every collider is looked at: its record, its component and its object are asked
+        // for a few places ahead, so that their memory arrives while earlier ones are read.
+        const std::size_t n = colliders.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 8 < n) __builtin_prefetch(colliders[i + 8].get());
+            if (i + 4 < n) __builtin_prefetch(colliders[i + 4]->collider);
+            if (i + 2 < n) __builtin_prefetch(&colliders[i + 2]->collider->gameObject());
+            refreshCollider(*colliders[i]);
         }
-        for (auto& r : colliders) refreshCollider(*r);
         if (!dynamics) {
             pushSensors();
             return;
         }
         for (auto& b : bodies) {
-            if (b->partsDirty) rebuildBody(*b);
+            const RigidBody& rb = *b->rb;
+            if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
+                rebuildBody(*b);
             GameObject& o = b->rb->gameObject();
-            if (o.transformVersion() == b->poseVersion) continue;
-            b->poseVersion = o.transformVersion();
-            const btTransform t = pose(o.position(), o.rotation());
-            b->body->setWorldTransform(t);
-            b->boxStale = true;
-            // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
-            if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            const bool moved = o.transformVersion() != b->poseVersion;
+            if (moved) {
+                b->poseVersion = o.transformVersion();
+                // Set in place, as for a collider's pose.
+                btTransform& t = b->body->getWorldTransform();
+                t.setRotation(toBt(o.rotation()));
+                t.setOrigin(toBt(o.position()));
+                b->boxStale = true;
+                // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
+                if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            }
             // The step brings every body's box up to date; the controllers query the world
-            // before it, so for them it is done here.
-            if (!actions.empty()) world.updateSingleAabb(b->body.get());
+            // before it, so for them it is done here: for bodies that moved, and for kinematic
+            // ones whose boxes waited while there was nothing to simulate.
+            if (!actions.empty() && (moved || (b->kinematic && b->boxStale))) {
+                world.updateSingleAabb(b->body.get());
+                if (b->kinematic) b->boxStale = false;
+            }
         }
-        for (auto& r : colliders) {
-            if (!r->dynDirty) continue;
+
+        for (ColliderRec* r : dynQueue) {
             r->dynDirty = false;
             if (r->fixed) {
                 r->fixed->setWorldTransform(r->world);
                 world.updateSingleAabb(r->fixed.get());
-            } else if (r->part && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+            } else if (r->part && r->localMoved && r->owner && r->childIndex >= 0 && r->childIndex < r->owner->parts) {
+                r->localMoved = false;
                 btCompoundShape& cs = *r->owner->compound;
                 if (!near(cs.getChildTransform(r->childIndex), r->local)) {
                     cs.updateChildTransform(r->childIndex, r->local);
@@ -718,17 +807,18 @@ struct PhysicsWorld::Impl {
                 }
             }
         }
+        dynQueue.clear();
         retired.clear();
         pushSensors();
     }
 
     void pushSensors() {
-        for (auto& r : colliders) {
-            if (!r->sensorDirty) continue;
+        for (ColliderRec* r : sensorQueue) {
             r->sensorDirty = false;
             placeSensor(*r);
             if (r->sensorIn) grid.moved(*r);
         }
+        sensorQueue.clear();
     }
 
     /// Dynamic bodies move their objects; true when one moved.
@@ -779,6 +869,8 @@ struct PhysicsWorld::Impl {
             sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
             return boxesOverlap(*static_cast<const btBoxShape*>(sa), a.world, *static_cast<const btBoxShape*>(sb),
                                 b.world);
+        a.sensor->setWorldTransform(a.world);
+        b.sensor->setWorldTransform(b.world);
         const btCollisionObjectWrapper wa(nullptr, sa, a.sensor.get(), a.world, -1, -1);
         const btCollisionObjectWrapper wb(nullptr, sb, b.sensor.get(), b.world, -1, -1);
         btCollisionAlgorithm* algorithm = sensorDispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
@@ -809,7 +901,16 @@ struct PhysicsWorld::Impl {
         current.clear();
         for (const Pair& p : touching)
             if (p.a->dirtyPass != pass && p.b->dirtyPass != pass) current.push_back(p);
-        for (std::size_t i = 0; i < contactDirty.size(); ++i) {
+        const std::size_t n = contactDirty.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // The cells of the colliders next in turn are asked for ahead, step by step
+            // along the way to them, so that a large scene's search waits on memory less.
+            if (i + 4 < n) __builtin_prefetch(&contactDirty[i + 4]->cells);
+            if (i + 3 < n) __builtin_prefetch(contactDirty[i + 3]->cells.data());
+            if (i + 2 < n)
+                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 2]->cells) __builtin_prefetch(cell);
+            if (i + 1 < n)
+                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 1]->cells) __builtin_prefetch(cell->data());
             ColliderRec& r = *contactDirty[i];
             if (!r.sensorIn) continue;
             grid.near(r, colliders, [&](ColliderRec& o) {
@@ -893,7 +994,11 @@ void PhysicsWorld::removeCollider(Collider& c) {
     I.dropPairs(r);
     I.detachBullet(*r);
     BodyRec* owner = r->part ? r->owner : nullptr;
-    auto it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
+    // The list is in order of entry.
+    auto it = std::lower_bound(I.colliders.begin(), I.colliders.end(), r->order,
+                               [](const auto& x, unsigned long o) { return x->order < o; });
+    if (it == I.colliders.end() || it->get() != r)
+        it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
     std::unique_ptr<ColliderRec> gone = std::move(*it);
     I.colliders.erase(it);
     // The body's compound holds the shape about to go: rebuild it while the shape lives.
@@ -930,6 +1035,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     BodyRec* r = Impl::rec(b);
     if (!r) return;
     b.physicsHandle = nullptr;
+    I.countDynamic(*r, false);
     for (auto& c : I.colliders) {
         if (c->owner != r) continue;
         // Its colliders stand where they are until the next step finds their new owner;
@@ -958,7 +1064,10 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
         std::erase(I.actions, nullptr);
         I.sync(true);  // the controllers moved their objects
     }
-    I.world.stepSimulation(dt, 0);
+    if (I.dynamicBodies > 0 || !I.actions.empty())
+        I.world.stepSimulation(dt, 0);
+    else
+        I.world.holdStill(dt);
     // Only the write-back can have moved anything since the sync above.
     if (I.writeBack()) I.sync(false);
     I.report(events);
@@ -1039,11 +1148,9 @@ GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
 
 RigidBody* Collider::attachedRigidBody() const {
     // The world knows while no body has come or gone since it last looked.
-    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && r->owner && !scene().physics().impl().ownersDirty)
-        return r->owner->rb;
-    for (GameObject* o = &gameObject(); o; o = o->parent())
-        if (auto* b = o->getComponent<RigidBody>(); b && b->enabled()) return b;
-    return nullptr;
+    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !scene().physics().impl().ownersDirty)
+        return r->attached;
+    return nearestBody(gameObject());
 }
 void Collider::enabledChanged() {}
 void Collider::onEnable() { scene().physics().addCollider(*this); }

@@ -37,6 +37,7 @@ ProgressStore::~ProgressStore() {
     if (db_) {
         exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
         sqlite3_close(db_);
+        persistSavedFiles();
     }
 }
 

@@ -288,11 +288,32 @@ std::pair<double, double> luminanceStats(const Png& png, int x0, int y0, int x1,
     return {mean, std::sqrt(std::max(0.0, squares / n - mean * mean))};
 }
 
+// Rows of a stretch across an edge, from y0 to y1, that hold a pixel part way between the
+// stretch's darkest and brightest: the edge blended rather than a step from one to the other.
+int rowsWithABlendedEdge(const Png& png, int x0, int x1, int y0, int y1) {
+    int rows = 0;
+    for (int y = y0; y < y1; ++y) {
+        double lo = 1e9, hi = -1e9;
+        for (int x = x0; x < x1; ++x) {
+            lo = std::min(lo, luminance(png.at(x, y)));
+            hi = std::max(hi, luminance(png.at(x, y)));
+        }
+        bool between = false;
+        for (int x = x0; x < x1; ++x) {
+            const double l = luminance(png.at(x, y));
+            between = between || (l > lo + 0.15 * (hi - lo) && l < hi - 0.15 * (hi - lo));
+        }
+        rows += between ? 1 : 0;
+    }
+    return rows;
+}
+
 }  // namespace
 
 // The look fixture: the tower's shadow falls across the ground to its left, the gravel strip
-// (front left) is patterned and the plain one beside it is not, and the far red wall stands in
-// the haze while its near twin keeps its colour.
+// (front left) is patterned and the plain one beside it is not, the far red wall stands in
+// the haze while its near twin keeps its colour, and the tower's edge against the sky is
+// smoothed.
 TEST(Screenshot, TheHighLookShowsShadowsFogAndSurfaces) {
     rstest::TempDir dir;
     const Png high = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"}, "high.png");
@@ -314,6 +335,10 @@ TEST(Screenshot, TheHighLookShowsShadowsFogAndSurfaces) {
     EXPECT_GT(near.r - near.g, 60) << "the near wall keeps its red";
     EXPECT_LT(far.r - far.g, (near.r - near.g) / 3) << "the far wall fades into the haze";
     EXPECT_GT(far.b, near.b + 60);
+
+    // The tower's right edge runs down a little slanted across rows 150 to 186.
+    EXPECT_GT(rowsWithABlendedEdge(high, 800, 836, 150, 186), 30) << "the high look smooths edges";
+    EXPECT_EQ(rowsWithABlendedEdge(low, 800, 836, 150, 186), 0) << "the low look's edges are steps (so the check above sees a blend)";
 }
 
 // The same fixture against a picture kept with the tests, within a tolerance for rounding in

@@ -139,6 +139,85 @@ TEST(PhysicsReports, ATurnedTriggerBoxTouchesOnlyWhereItsCornersReach) {
     }
 }
 
+TEST(PhysicsReports, PairsAreFoundWhereverAndHoweverTheyMeet) {
+    // Only colliders that moved look for their pairs, in a grid of cells; very large boxes
+    // are kept apart. Each case moves a kinematic box from far away onto the zone, holds it
+    // there for two ticks, then takes it away again.
+    struct Case {
+        const char* what;
+        Vec3 zoneAt, zoneSize;
+        Vec3 moverSize;
+        Vec3 onto;  // where the mover goes, touching
+    };
+    const Case cases[] = {
+        {"a small zone", {3, 1, 2}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {3.2f, 1, 2}},
+        {"far out on the negative side", {-1000, -40, -3000}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {-1000, -40, -3000}},
+        {"a zone far larger than a cell", {0, 0, 0}, {400, 2, 400}, {0.5f, 0.5f, 0.5f}, {150, 0, -150}},
+        {"a mover far larger than a cell", {30, 0, 0}, {1, 1, 1}, {300, 1, 300}, {0, 0, 0}},
+        {"across a cell border", {3.9f, 0, 0}, {0.2f, 0.2f, 0.2f}, {0.2f, 0.2f, 0.2f}, {4.05f, 0, 0}},
+        {"faces flush, unturned", {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w([&](rs::Scene& s) {
+            auto& zone = place(s.addRoot("Zone"), c.zoneAt);
+            box(zone, c.zoneSize, true);
+            probe(zone);
+            auto& mover = place(s.addRoot("Mover"), {5000, 5000, 5000});
+            box(mover, c.moverSize);
+            body(mover, Body::Kinematic);
+        });
+        w.ticks(1);
+        w.at("Mover").setPosition(c.onto);
+        w.ticks(3);
+        EXPECT_EQ(w.take("Zone"), (Seen{"enter Mover", "stay Mover", "stay Mover", "stay Mover"}));
+        w.at("Mover").setPosition({5000, 5000, 5000});
+        w.ticks(2);
+        EXPECT_EQ(w.take("Zone"), Seen{"exit Mover"});
+    }
+}
+
+TEST(PhysicsReports, TwoCollidersMovingTogetherReportOncePerTick) {
+    // Both sides of the pair moved: the pair is tried once, not once from each side.
+    World w([](rs::Scene& s) {
+        auto& zone = s.addRoot("Zone");
+        box(zone, {2, 2, 2}, true);
+        body(zone, Body::Kinematic);
+        probe(zone);
+        auto& mover = s.addRoot("Mover");
+        box(mover, {1, 1, 1});
+        body(mover, Body::Kinematic);
+    });
+    w.ticks(1);
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter Mover", "stay Mover"}));
+    for (int i = 1; i <= 3; ++i) {
+        w.at("Zone").setPosition({3.0f * i, 0, 0});
+        w.at("Mover").setPosition({3.0f * i, 0.5f, 0});
+        w.ticks(1);
+    }
+    EXPECT_EQ(w.take("Zone"), (Seen{"stay Mover", "stay Mover", "stay Mover"}));
+}
+
+TEST(PhysicsReports, AStandingTriggerThatGrowsOrShrinksIsSeenAtTheNextTick) {
+    // Nothing moves: only the zone's size, written by a script, changes.
+    World w([](rs::Scene& s) {
+        auto& zone = s.addRoot("Zone");
+        box(zone, {1, 1, 1}, true);
+        probe(zone);
+        auto& post = place(s.addRoot("Post"), {3, 0, 0});
+        box(post, {1, 1, 1});
+        body(post, Body::Kinematic);
+    });
+    w.ticks(2);
+    EXPECT_EQ(w.take("Zone"), Seen{});
+    w.at("Zone").getComponent<rs::BoxCollider>()->size = {6, 1, 1};
+    w.ticks(1);
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter Post", "stay Post"}));
+    w.at("Zone").getComponent<rs::BoxCollider>()->size = {1, 1, 1};
+    w.ticks(1);
+    EXPECT_EQ(w.take("Zone"), Seen{"exit Post"});
+}
+
 TEST(PhysicsReports, APairReportsOnlyWithARigidBodyOnOneSide) {
     struct Case {
         const char* name;

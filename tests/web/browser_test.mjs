@@ -3,7 +3,7 @@
 // through the menu to level 1 with the mouse as a player would (the splash, PLAY, the level
 // button "1"), checks the canvas shows the site, skips the intro, taps GOT IT and walks with a
 // finger on the stick as on a phone, then reloads the page and checks the level choice the
-// game stored is still there. Prints the figures it measured.
+// game stored is still there, and leaves by EXIT. Prints the figures it measured.
 //
 //   node browser_test.mjs --url http://127.0.0.1:PORT/ [--chromium PATH] [--screenshot FILE]
 import fs from 'node:fs';
@@ -33,6 +33,9 @@ const playButton = { x: 640, y: 324, face: { x: 500, y: 300 } };  // PLAY, green
 const levelOne = { x: 190, y: 300, face: { x: 140, y: 340 } };   // the level list's first button, "1", yellow
 const skipIntro = { x: 1150, y: 660 };
 const gotIt = { x: 640, y: 484, face: { x: 530, y: 500 } };          // the task message's GOT IT, green
+const exitButton = { x: 640, y: 554 };
+const exitYes = { x: 480, y: 430, face: { x: 380, y: 460 } };        // "Leave the construction site?" YES, red
+const isRed = ([r, g, b]) => r > 170 && g < 110 && b < 100;
 const walkStick = { x: 150, y: 570, face: { x: 150, y: 570 } };      // the left stick's knob, white
 const isWhite = ([r, g, b]) => r > 230 && g > 230 && b > 230;
 const isGreen = ([r, g, b]) => g > 150 && r < 120 && b < 130;
@@ -217,9 +220,15 @@ try {
   figures.graphicsChosen = look;
   await waitForPixel(page, playButton, isGreen, 'the PLAY button after the reload', 60);
 
+  step = 'leaving the game';
+  await click(page, exitButton);
+  await waitForPixel(page, exitYes, isRed, 'the question whether to leave', 20);
+  await click(page, exitYes);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('has ended'), { timeout: 20000 });
+
   step = 'the page';
   if (pageErrors.length) fail(`the page reported errors: ${pageErrors.join('; ')}`);
-  console.log('browser_test: PASS (first frame, WebGL 2, menu, level 1 and its controls, progress kept across a reload)');
+  console.log('browser_test: PASS (first frame, WebGL 2, menu, level 1 and its controls, progress kept across a reload, EXIT)');
   console.log(`browser_test: figures ${JSON.stringify(figures)}`);
 } catch (e) {
   console.error(`browser_test: FAIL at ${e.message}`);

@@ -1,7 +1,6 @@
 // railsite_render_bench: how fast the window draws the shipped scenes. Reports the time to the
-// menu's first frame, the median and 95th-percentile frame time of every scene (the gameplay
-// scene once for each level of both flows, chosen as the menus choose it, past its intro; and
-// with every level's meshes at once, an upper bound), and the peak memory.
+// menu's first frame, the median and 95th-percentile frame time of every scene (and of the
+// gameplay scene with every level's meshes at once, an upper bound), and the peak memory.
 // Runs headless at 1280×720 on Mesa's software renderer with two threads unless told otherwise.
 #include "desktop/gl.hpp"
 #include <sys/resource.h>
@@ -19,8 +18,8 @@
 #include "app/cli.hpp"
 #include "core/game.hpp"
 #include "desktop/desktop_app.hpp"
+#include "engine/scene.hpp"
 #include "engine/ui.hpp"
-#include "frontend/MainMenu.hpp"
 #include "frontend/Menu.hpp"
 
 namespace {
@@ -30,7 +29,11 @@ using railsite::desktop::DesktopApp;
 
 const char* kUsage =
     "Usage: railsite_render_bench [--content DIR] [--frames N] [--width W] [--height H] [--graphics low|high]\n"
-    "(the look: low by default, as a software renderer's player gets it)\n"
+    "                             [--only NAME] [--levels N]\n"
+    "(the look: low by default, as a software renderer's player gets it; --only NAME times one row\n"
+    "alone, as the table names it: a scene, \"GamePlay, level N\", \"levels\" for every level or\n"
+    "\"everything\" for every level's meshes at once; --levels N plays levels 1 to N of the main\n"
+    "list in the gameplay scene, 11 by default, 0 for none)\n"
     "Frame times of the shipped scenes, the time to the menu's first frame and the peak memory.\n"
     "Unless set, SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy and LP_NUM_THREADS=2.\n";
 
@@ -42,9 +45,19 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 struct Timing {
     int frames = 0;
     double median = 0, p95 = 0;
+    double cpu = 0;  // processor time of every thread (the driver's too) per frame, ms
     std::size_t meshes = 0;
     int draws = 0;
 };
+
+// Processor time used so far by every thread of the program, ms. On a machine shared with
+// other work it is steadier than the time on the clock.
+double cpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // One frame as the player gets it: events, play, drawing finished, shown.
 Clock::duration timedFrame(DesktopApp& app) {
@@ -56,55 +69,14 @@ Clock::duration timedFrame(DesktopApp& app) {
     return Clock::now() - t;
 }
 
-// The buttons that put a level's intro away (the cutscene's skip, the task message's GOT IT, the
-// extended flow's intro skip and its instruction's close), pressed as a player would once shown.
-const char* const kIntroClosers[] = {"Canvas/CutSceneSkip", "Canvas/Message/Got_It",
-                                     "LevelGates/PanelIntro/Flow/SkipPanelIntro", "Canvas/TextPanel/Close"};
-
-void closeIntro(DesktopApp& app) {
-    for (const char* path : kIntroClosers) {
-        rs::GameObject* object = app.engine().scene()->findPath(path);
-        if (!object || !object->activeInHierarchy()) continue;
-        if (auto* button = object->getComponent<rs::Button>(); button && button->interactable) button->press();
-    }
-}
-
-// The gameplay scene's levels: the main menu's list stores 1-11, the extended list its own
-// number N (1-12) and 11 + N.
-struct LevelChoice {
-    std::string name;
-    int levelNo;      // the stored level
-    int menuLevel;    // Menu::levelnum, or MainMenu::levelNo for the extended flow
-    bool extended;
-};
-
-std::vector<LevelChoice> gamePlayLevels() {
-    std::vector<LevelChoice> levels;
-    for (int n = 1; n <= 11; ++n) levels.push_back({"GamePlay, main level " + std::to_string(n), n, n, false});
-    for (int n = 1; n <= 12; ++n)
-        levels.push_back({"GamePlay, extended level " + std::to_string(n), 11 + n, n, true});
-    return levels;
-}
-
-void choose(DesktopApp& app, const LevelChoice& level) {
-    app.engine().store().setInt(railsite::keys::kLevelNo, level.levelNo);
-    if (level.extended)
-        railsite::MainMenu::levelNo = level.menuLevel;
-    else
-        railsite::Menu::levelnum = level.menuLevel;
-}
-
 // Plays the scene that is loaded and times up to `frames` frames of it; stops early if the
-// scene moves on by itself (the splash does after 3 s). A level's intro is put away during the
-// warm-up, so its frames are those of play.
-Timing measure(DesktopApp& app, int frames, bool pastIntro = false) {
+// scene moves on by itself (the splash does after 3 s).
+Timing measure(DesktopApp& app, int frames) {
     const rs::Scene* scene = app.engine().scene();
-    for (int i = 0; i < kWarmUp * (pastIntro ? 3 : 1); ++i) {
-        if (pastIntro && app.engine().scene() == scene) closeIntro(app);
-        timedFrame(app);
-    }
+    for (int i = 0; i < kWarmUp; ++i) timedFrame(app);
     std::vector<double> times;
     Timing t;
+    const double cpuBefore = cpuMilliseconds();
     for (int i = 0; i < frames && app.engine().scene() == scene && !app.closing(); ++i) {
         times.push_back(ms(timedFrame(app)));
         t.meshes = std::max(t.meshes, app.view().instanceCount());
@@ -112,15 +84,38 @@ Timing measure(DesktopApp& app, int frames, bool pastIntro = false) {
     }
     t.frames = static_cast<int>(times.size());
     if (times.empty()) return t;
+    t.cpu = (cpuMilliseconds() - cpuBefore) / t.frames;
     std::sort(times.begin(), times.end());
     t.median = times[times.size() / 2];
     t.p95 = times[std::min(times.size() - 1, times.size() * 95 / 100)];
     return t;
 }
 
+// Past a level's opening as a player gets past it: presses the shown "SKIP INTRO" and
+// "GOT IT" buttons as they come, for up to 10 s of game time, until the level is on.
+void openLevel(DesktopApp& app) {
+    for (int frame = 0; frame < 600; ++frame) {
+        app.frame(kFrame);
+        glFinish();
+        app.present();
+        if (frame % 15 != 0) continue;
+        rs::Scene* scene = app.engine().scene();
+        if (!scene) return;
+        for (const auto& root : scene->roots())
+            for (rs::Button* b : root->getComponentsInChildren<rs::Button>()) {
+                if (!b->isActiveAndEnabled() || !b->interactable) continue;
+                if (b->label == "SKIP INTRO") b->press();
+                if (b->label == "GOT IT") {
+                    b->press();
+                    return;
+                }
+            }
+    }
+}
+
 void row(const std::string& name, const Timing& t) {
-    std::printf("%-34s %6d %9.2f %8.2f %8.0f %7zu %6d\n", name.c_str(), t.frames, t.median, t.p95,
-                t.median > 0 ? 1000.0 / t.median : 0.0, t.meshes, t.draws);
+    std::printf("%-34s %6d %9.2f %8.2f %8.0f %8.2f %7zu %6d\n", name.c_str(), t.frames, t.median, t.p95,
+                t.median > 0 ? 1000.0 / t.median : 0.0, t.cpu, t.meshes, t.draws);
 }
 
 bool number(const char* s, int& out) {
@@ -136,6 +131,8 @@ int main(int argc, char** argv) {
     std::optional<std::string> content;
     int frames = 300, width = 1280, height = 720;
     std::string graphics = "low";
+    std::string only;
+    int levels = 11;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -150,6 +147,10 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--height" && hasValue && number(argv[i + 1], height)) {
             ++i;
+        } else if (a == "--only" && hasValue) {
+            only = argv[++i];
+        } else if (a == "--levels" && hasValue && (std::string(argv[i + 1]) == "0" || number(argv[i + 1], levels))) {
+            if (std::string(argv[++i]) == "0") levels = 0;
         } else if (a == "--graphics" && hasValue && (std::string(argv[i + 1]) == "low" || std::string(argv[i + 1]) == "high")) {
             graphics = argv[++i];
         } else {
@@ -189,33 +190,42 @@ int main(int argc, char** argv) {
                     graphics.c_str(), app.rendererName().c_str(), std::getenv("LP_NUM_THREADS"));
         std::printf("time to the first frame of %s: %.0f ms (program start to a finished frame)\n\n",
                     app.engine().scene()->name().c_str(), firstFrame);
-        std::printf("%-34s %6s %9s %8s %8s %7s %6s\n", "scene", "frames", "median ms", "p95 ms", "fps", "meshes",
-                    "draws");
+        std::printf("%-34s %6s %9s %8s %8s %8s %7s %6s\n", "scene", "frames", "median ms", "p95 ms", "fps", "cpu ms",
+                    "meshes", "draws");
 
         double heaviest = 0;
         std::string heaviestName;
+        const auto timeIt = [&](const std::string& name, const Timing& t) {
+            row(name, t);
+            if (t.median > heaviest) heaviest = t.median, heaviestName = name;
+        };
         const auto& scenes = app.engine().scenes();
-        const int gameplay = app.engine().sceneIndex(railsite::scenes::kGamePlay);
+        const int gameplay = app.engine().sceneIndex("GamePlay");
         for (std::size_t i = 0; i < scenes.size(); ++i) {
-            if (static_cast<int>(i) == gameplay) {
-                // The gameplay scene opens the level the menus chose; without one it has none.
-                for (const LevelChoice& level : gamePlayLevels()) {
-                    choose(app, level);
-                    app.engine().loadSceneNow(gameplay);
-                    const Timing t = measure(app, frames, true);
-                    row(level.name, t);
-                    if (t.median > heaviest) heaviest = t.median, heaviestName = level.name;
-                }
-                continue;
-            }
+            // The gameplay scene is only ever opened on a chosen level: it is timed level by
+            // level below (opened with none, its path managers have no checkpoints to show).
+            if (static_cast<int>(i) == gameplay) continue;
+            if (!only.empty() && only != scenes[i].name) continue;
             app.engine().loadSceneNow(static_cast<int>(i));
-            const Timing t = measure(app, frames);
-            row(scenes[i].name, t);
-            if (t.median > heaviest) heaviest = t.median, heaviestName = scenes[i].name;
+            timeIt(scenes[i].name, measure(app, frames));
+        }
+        // Each level as its button in the main menu opens it, past its opening.
+        for (int level = 1; gameplay >= 0 && level <= levels; ++level) {
+            const std::string name = "GamePlay, level " + std::to_string(level);
+            if (!only.empty() && only != "levels" && only != name) continue;
+            app.engine().store().setInt(railsite::keys::kLevelNo, level);
+            railsite::Menu::levelnum = level;
+            app.engine().loadSceneNow(gameplay);
+            openLevel(app);
+            timeIt(name, measure(app, frames));
         }
         // Every level's objects drawn at once: more than any one level ever shows.
-        if (gameplay >= 0) {
-            choose(app, gamePlayLevels().front());
+        if (gameplay >= 0 && (only.empty() || only == "everything")) {
+            // On the level last timed, or the first, as the game opens this scene with none chosen.
+            if (!app.engine().store().hasKey(railsite::keys::kLevelNo)) {
+                app.engine().store().setInt(railsite::keys::kLevelNo, 1);
+                railsite::Menu::levelnum = 1;
+            }
             app.engine().loadSceneNow(gameplay);
             app.setDrawEverything(true);
             row("GamePlay, every level's meshes", measure(app, frames));

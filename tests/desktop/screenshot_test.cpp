@@ -341,6 +341,17 @@ TEST(Screenshot, TheHighLookShowsShadowsFogAndSurfaces) {
     EXPECT_EQ(rowsWithABlendedEdge(low, 800, 836, 150, 186), 0) << "the low look's edges are steps (so the check above sees a blend)";
 }
 
+// The shadow map is kept while nothing moves; a solid thing that moves takes its shadow along.
+TEST(Screenshot, AMovedThingsShadowMovesWithIt) {
+    rstest::TempDir dir;
+    const auto file = dir.write("move.scn", "load Look\nrun 0.2\nplace Tower at -2 4 2\nrun 0.2\n");
+    const Png moved = shoot(dir, {"--content", kFixture, "--graphics", "high", "--scenario", file.string()});
+    ASSERT_FALSE(moved.rgb.empty());
+    const double open = luminanceStats(moved, 540, 450, 560, 470).first;
+    EXPECT_GT(luminanceStats(moved, 640, 404, 660, 410).first, 0.95 * open) << "where the shadow lay before the move";
+    EXPECT_LT(luminanceStats(moved, 190, 384, 210, 389).first, 0.8 * open) << "where the moved tower's shadow falls";
+}
+
 // The same fixture against a picture kept with the tests, within a tolerance for rounding in
 // the driver: a look that changes (a pattern, the shadow, the fog, the sky gone) fails here.
 TEST(Screenshot, TheHighLookMatchesItsReferencePicture) {

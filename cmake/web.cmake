@@ -13,11 +13,17 @@ set(deps ${RAILSITE_WEB_DEPS})
 # C++ exceptions carry content faults and scenario errors, so they are on everywhere.
 # (Asyncify, the other way to a browser frame loop, cannot take these: binaryen 108's pass aborts
 # on try/catch, so the window hands its frames to the browser's callback instead.)
-add_compile_options(-fwasm-exceptions)
+set(RAILSITE_WEB_EXCEPTIONS wasm CACHE STRING "C++ exceptions: wasm (WebAssembly's own) or js (emscripten's, for older browsers)")
+if(RAILSITE_WEB_EXCEPTIONS STREQUAL "js")
+  set(web_exceptions -fexceptions)
+else()
+  set(web_exceptions -fwasm-exceptions)
+endif()
+add_compile_options(${web_exceptions})
 # Clang 13 says a capture used only in a discarded `if constexpr` branch is unused, and that
 # libc++ 13's only coroutine header is going away in later versions: neither is a fault here.
 add_compile_options(-Wno-unused-lambda-capture -Wno-deprecated-experimental-coroutine)
-add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB)
+add_link_options(${web_exceptions} -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=8MB)
 
 function(railsite_web_library name)
   add_library(${name} INTERFACE IMPORTED)

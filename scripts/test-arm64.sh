@@ -83,17 +83,25 @@ fi
 
 # --- build -------------------------------------------------------------------------------
 phase "cross build (cmake preset arm64)"
-cmake --preset arm64 -DRAILSITE_ARM64_SYSROOT="$RAILSITE_ARM64_SYSROOT" >/dev/null
+# A new sysroot (or another one) leaves the paths CMake found earlier stale: configure afresh.
+configured_for="$RAILSITE_ARM64_SYSROOT $(stat -c %Y "$cache/sysroot.packages")"
+fresh=()
+if [ "$(cat build/arm64/sysroot.configured 2>/dev/null)" != "$configured_for" ]; then
+  fresh=(--fresh)
+fi
+cmake --preset arm64 "${fresh[@]}" -DRAILSITE_ARM64_SYSROOT="$RAILSITE_ARM64_SYSROOT" >/dev/null
+echo "$configured_for" > build/arm64/sysroot.configured
 cmake --build --preset arm64 -j "$jobs"
 
 # --- tests under qemu-user ---------------------------------------------------------------
 # Left out, and why:
 excluded=(
-  # The high look's pictures: Mesa's llvmpipe crashes under qemu-user inside the shader code it
-  # generates for that look (the low look's window tests run and pass).
+  # The high look's pictures: under qemu-user, Mesa's llvmpipe crashes inside the machine code
+  # it generates for the lit mesh shader (with or without the shadow map and noise bound; the
+  # shader has no arrays to index out of range). The low look's window tests run and pass.
   "^Screenshot\.TheHighLook"
 )
-reasons=("Screenshot.TheHighLook*: Mesa's llvmpipe crashes under qemu-user in the code it generates for the high look")
+reasons=("Screenshot.TheHighLook*: Mesa's llvmpipe crashes under qemu-user in the code it generates for the high look's shader")
 binfmt=/proc/sys/fs/binfmt_misc/qemu-aarch64
 if ! { [ -r "$binfmt" ] && grep -q '^enabled' "$binfmt"; }; then
   # qemu-user does not follow into a program its guest starts; the tests start theirs through
@@ -106,6 +114,8 @@ phase "tests under $(qemu-aarch64 --version | head -n1)"
 echo "Not run under qemu:"
 printf '  %s\n' "${reasons[@]}"
 echo "(the render bench is a benchmark, never a test; it runs under qemu too, but its times say nothing of a phone)"
+# (The arm64 test preset gives Mesa's renderer two threads a window: with one a core, the few
+# window tests running at once crowd out all the others.)
 exclude_regex=$(IFS='|'; echo "${excluded[*]}")
 status=0
 ctest --preset arm64 -j "$jobs" -E "$exclude_regex" "$@" || status=$?

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 
 #include "engine/engine.hpp"
@@ -153,9 +154,11 @@ enum DynKind { kStaticCollider = 1, kBodyObject = 2 };
 
 struct BodyRec;
 
-/// A switched-on collider in the worlds.
-struct ColliderRec {
-    // What the sync reads of every collider on every tick comes first, together.
+/// A switched-on collider in the worlds. A scene may hold thousands: what every tick reads
+/// of every collider, and what a search for pairs reads of each one it meets, each fill one
+/// cache line.
+struct alignas(64) ColliderRec {
+    // Read by the sync of every collider on every tick.
     Collider* collider = nullptr;
     unsigned long poseVersion = ~0ul;
     ColliderClass cls = ColliderClass::Other;
@@ -170,31 +173,35 @@ struct ColliderRec {
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
     unsigned long order = 0;
-    ShapeDesc desc;
-    Vec3 scale{1};
-    Vec3 shapeOffset{0};
+
+    // Read by a search for pairs of each collider it meets.
+    unsigned long seen = 0;  // the last search that met it
+    unsigned long dirtyPass = 0;
+    std::size_t dirtyIndex = 0;
+    // The rigid body it reports for (triggers too).
+    BodyRec* owner = nullptr;
+    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
     btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
+    ShapeDesc desc;
+    Vec3 scale{1};
+    Vec3 shapeOffset{0};
     bool localStale = true;
     bool localMoved = false;  // worked out again since it was last given to the body
-    // The rigid body it reports for (triggers too) and whether its shape is part of it;
-    // the nearest switched-on body above it as last found (in the world or not).
-    BodyRec* owner = nullptr;
-    RigidBody* attached = nullptr;
+    // Whether its shape is part of its body; the nearest switched-on body above it as last
+    // found (in the world or not).
     bool part = false;
     int childIndex = -1;
+    RigidBody* attached = nullptr;
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
-    // collision algorithms, its box, and the grid cells the box (padded by the touching
-    // distance) covers.
+    // collision algorithms, and the grid cells its box (padded by the touching distance)
+    // covers.
     std::unique_ptr<btCollisionObject> sensor;
     bool large = false;  // covers too many cells: kept in a list of its own
-    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
     std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
-    unsigned long dirtyPass = 0;
-    std::size_t dirtyIndex = 0;
-    unsigned long seen = 0;  // the last search that met it
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
 };
@@ -243,7 +250,13 @@ public:
 
 protected:
     void saveKinematicState(btScalar dt) override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const int n = m_collisionObjects.size();
+        for (int i = 0; i < n; ++i) {
+            // A body a few places ahead is asked for early (the lines this loop reads of it).
+            if (i + 4 < n) {
+                const char* ahead = reinterpret_cast<const char*>(m_collisionObjects[i + 4]);
+                for (int line = 0; line < 8; ++line) __builtin_prefetch(ahead + 64 * line);
+            }
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
             if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
             const btTransform& now = body->getWorldTransform();
@@ -335,8 +348,8 @@ bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShap
 /// every search looks through. Cells once used are kept, so a steady scene allocates nothing.
 class ContactGrid {
 public:
-    static constexpr float kCell = 4;
-    static constexpr long kMaxCells = 64;
+    static constexpr float kCell = 2;
+    static constexpr long kMaxCells = 125;
 
     void insert(ColliderRec& r) {
         int lo[3], hi[3];
@@ -349,7 +362,9 @@ public:
             for (int x = lo[0]; x <= hi[0]; ++x)
                 for (int y = lo[1]; y <= hi[1]; ++y)
                     for (int z = lo[2]; z <= hi[2]; ++z) {
-                        std::vector<ColliderRec*>& cell = cells_[key(x, y, z)];
+                        auto [at, fresh] = cellIndex_.try_emplace(key(x, y, z), cells_.size());
+                        if (fresh) cells_.emplace_back();
+                        std::vector<ColliderRec*>& cell = cells_[at->second];
                         cell.push_back(&r);
                         r.cells.push_back(&cell);
                     }
@@ -399,6 +414,9 @@ public:
                 if (o->sensorIn) visit(o.get());
             return;
         }
+        // The colliders met are asked for first, then looked at.
+        for (const std::vector<ColliderRec*>* cell : r.cells)
+            for (const ColliderRec* o : *cell) __builtin_prefetch(&o->seen);
         for (const std::vector<ColliderRec*>* cell : r.cells)
             for (ColliderRec* o : *cell) visit(o);
         for (ColliderRec* o : large_) visit(o);
@@ -410,15 +428,20 @@ private:
     static bool cellRange(const ColliderRec& r, int lo[3], int hi[3]) {
         long cells = 1;
         for (int i = 0; i < 3; ++i) {
-            const float a = std::floor((r.boxMin[i] - kTouchSlop) * (1 / kCell));
-            const float b = std::floor((r.boxMax[i] + kTouchSlop) * (1 / kCell));
+            const float a = (r.boxMin[i] - kTouchSlop) * (1 / kCell);
+            const float b = (r.boxMax[i] + kTouchSlop) * (1 / kCell);
             if (!(a >= -kLimit && b <= kLimit && a <= b)) return false;
-            lo[i] = static_cast<int>(a);
-            hi[i] = static_cast<int>(b);
+            lo[i] = floorToInt(a);
+            hi[i] = floorToInt(b);
             cells *= hi[i] - lo[i] + 1;
             if (cells > kMaxCells) return false;
         }
         return true;
+    }
+
+    static int floorToInt(float v) {
+        const int i = static_cast<int>(v);
+        return v < static_cast<float>(i) ? i - 1 : i;
     }
 
     static std::uint64_t key(int x, int y, int z) {
@@ -427,7 +450,9 @@ private:
     }
 
     static constexpr float kLimit = (1 << 20) - 1;
-    std::unordered_map<std::uint64_t, std::vector<ColliderRec*>> cells_;
+    // The cells' lists side by side (a deque keeps them in place as it grows), found by key.
+    std::deque<std::vector<ColliderRec*>> cells_;
+    std::unordered_map<std::uint64_t, std::size_t> cellIndex_;
     std::vector<ColliderRec*> large_;
     unsigned long searches_ = 0;
 };
@@ -622,7 +647,9 @@ struct PhysicsWorld::Impl {
             r.center = c.center;
             const Quat rot = o.rotation();
             const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
-            r.world = pose(pos, rot);
+            // Set in place: a copy of a pose just built stalls on reading what was just written.
+            r.world.setRotation(toBt(rot));
+            r.world.setOrigin(toBt(pos));
             queueMoved(r);
             markContacts(r);
         }
@@ -734,12 +761,26 @@ struct PhysicsWorld::Impl {
     /// `dynamics` false updates the sensor world only (after the step's own write-back).
     void sync(bool dynamics) {
         if (ownersDirty) refreshOwners();
-        for (auto& r : colliders) refreshCollider(*r);
+        // Every collider is looked at: its record, its component and its object are asked
+        // for a few places ahead, so that their memory arrives while earlier ones are read.
+        const std::size_t n = colliders.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 8 < n) __builtin_prefetch(colliders[i + 8].get());
+            if (i + 4 < n) __builtin_prefetch(colliders[i + 4]->collider);
+            if (i + 2 < n) __builtin_prefetch(&colliders[i + 2]->collider->gameObject());
+            refreshCollider(*colliders[i]);
+        }
         if (!dynamics) {
             pushSensors();
             return;
         }
-        for (auto& b : bodies) {
+        const std::size_t nb = bodies.size();
+        for (std::size_t i = 0; i < nb; ++i) {
+            // As for the colliders: record, component and object asked for ahead.
+            if (i + 8 < nb) __builtin_prefetch(bodies[i + 8].get());
+            if (i + 4 < nb) __builtin_prefetch(bodies[i + 4]->rb);
+            if (i + 2 < nb) __builtin_prefetch(&bodies[i + 2]->rb->gameObject());
+            BodyRec* b = bodies[i].get();
             const RigidBody& rb = *b->rb;
             if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
                 rebuildBody(*b);
@@ -747,8 +788,10 @@ struct PhysicsWorld::Impl {
             const bool moved = o.transformVersion() != b->poseVersion;
             if (moved) {
                 b->poseVersion = o.transformVersion();
-                const btTransform t = pose(o.position(), o.rotation());
-                b->body->setWorldTransform(t);
+                // Set in place, as for a collider's pose.
+                btTransform& t = b->body->getWorldTransform();
+                t.setRotation(toBt(o.rotation()));
+                t.setOrigin(toBt(o.position()));
                 b->boxStale = true;
                 // A kinematic body keeps its last pose here, so Bullet sees how fast it moved.
                 if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
@@ -782,7 +825,9 @@ struct PhysicsWorld::Impl {
     }
 
     void pushSensors() {
-        for (ColliderRec* r : sensorQueue) {
+        for (std::size_t i = 0; i < sensorQueue.size(); ++i) {
+            if (i + 4 < sensorQueue.size()) __builtin_prefetch(sensorQueue[i + 4]->shape.get());
+            ColliderRec* r = sensorQueue[i];
             r->sensorDirty = false;
             placeSensor(*r);
             if (r->sensorIn) grid.moved(*r);
@@ -870,7 +915,16 @@ struct PhysicsWorld::Impl {
         current.clear();
         for (const Pair& p : touching)
             if (p.a->dirtyPass != pass && p.b->dirtyPass != pass) current.push_back(p);
-        for (std::size_t i = 0; i < contactDirty.size(); ++i) {
+        const std::size_t n = contactDirty.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            // The cells of the colliders next in turn are asked for ahead, step by step
+            // along the way to them, so that a large scene's search waits on memory less.
+            if (i + 4 < n) __builtin_prefetch(&contactDirty[i + 4]->cells);
+            if (i + 3 < n) __builtin_prefetch(contactDirty[i + 3]->cells.data());
+            if (i + 2 < n)
+                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 2]->cells) __builtin_prefetch(cell);
+            if (i + 1 < n)
+                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 1]->cells) __builtin_prefetch(cell->data());
             ColliderRec& r = *contactDirty[i];
             if (!r.sensorIn) continue;
             grid.near(r, colliders, [&](ColliderRec& o) {

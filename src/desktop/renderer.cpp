@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -100,24 +99,23 @@ uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uEye;
 out vec2 vPattern;   // where the face reads the surface pattern
-out vec4 vShadow;
+out vec3 vShadow;     // where the sun's shadow map sees this point, and its depth there
 out vec3 vToEye;
 out vec2 vHighlight;  // the sun's highlight (lit places only) and the sky's reflection
-flat out vec3 vNormal;
-flat out vec4 vColor;
+flat out float vAlpha;
 flat out vec4 vWeights;  // how much each size of the pattern darkens or lightens
-flat out vec2 vShine;    // highlight strength and the share of sky seen in it
-flat out vec3 vAmbientLight;
-flat out float vSunLight;
+vec2 vShine;             // highlight strength and the share of sky seen in it
+flat out vec3 vAmbientLight;  // the colour lit by the sky and ground, and by the sun
+flat out vec3 vSunLight;
 void main() {
     vec3 world, n;
     placeVertex(world, n);
-    vNormal = n;
-    vColor = aColor;
+    vAlpha = aColor.a;
     // Faces are flat, so their light is worked out once per corner, not per pixel.
     vAmbientLight = mix(uGround, uSky, n.y * 0.5 + 0.5) * uAmbient;
-    vSunLight = max(dot(n, -uSunDirection), 0.0) * (1.0 - uAmbient);
-    vShadow = uLightViewProjection * vec4(world, 1.0);
+    vSunLight = vec3(1.0, 0.97, 0.9) * (max(dot(n, -uSunDirection), 0.0) * (1.0 - uAmbient));
+    // The sun's projection is orthographic (w stays 1): no division per pixel.
+    vShadow = (uLightViewProjection * vec4(world, 1.0)).xyz * 0.5 + vec3(0.5, 0.5, 0.5 - 0.0008);
     vToEye = uEye - world;
 
     // Each surface is the same tiling noise (four sizes of blotch, one per channel) read at
@@ -147,7 +145,9 @@ void main() {
         scale = 0.1; vWeights = vec4(0.0, 0.0, 0.2, 0.2); vShine = vec2(0.8, 0.35);
     }
     // A surface's mean brightness is its colour: the weights swing about 1.
-    vColor.rgb *= 1.0 - 0.5 * (vWeights.r + vWeights.g + vWeights.b + vWeights.a);
+    vec3 colour = aColor.rgb * (1.0 - 0.5 * (vWeights.r + vWeights.g + vWeights.b + vWeights.a));
+    vAmbientLight *= colour;
+    vSunLight *= colour;
     vPattern = plane * scale;
     vHighlight = vec2(0.0);
     if (vShine.x > 0.0) {
@@ -166,15 +166,13 @@ const char* kHighFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 in vec2 vPattern;
-in highp vec4 vShadow;
+in highp vec3 vShadow;
 in highp vec3 vToEye;
 in vec2 vHighlight;
-flat in vec3 vNormal;
-flat in vec4 vColor;
+flat in float vAlpha;
 flat in vec4 vWeights;
-flat in vec2 vShine;
 flat in vec3 vAmbientLight;
-flat in float vSunLight;
+flat in vec3 vSunLight;
 uniform highp vec3 uSunDirection;
 uniform highp vec3 uSky;
 uniform vec3 uFog;
@@ -185,19 +183,18 @@ uniform sampler2D uNoise;
 out vec4 fragColor;
 
 void main() {
-    vec3 base = vColor.rgb * (1.0 + dot(texture(uNoise, vPattern), vWeights));
+    float pattern = 1.0 + dot(texture(uNoise, vPattern), vWeights);
     // The sun's light where nothing stands between: one filtered comparison, in which the
     // driver blends the answers of the four nearest texels.
-    highp vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    float lit = texture(uShadowMap, vec3(s.xy, s.z - 0.0008));
-    vec3 colour = base * (vAmbientLight + vec3(1.0, 0.97, 0.9) * vSunLight * lit);
+    float lit = texture(uShadowMap, vShadow);
+    vec3 colour = pattern * (vAmbientLight + vSunLight * lit);
     // Highlights and the sky in shiny things change slowly over a face: worked out per corner.
     colour = mix(colour + vec3(vHighlight.x * lit), uSky, vHighlight.y);
     // Fog thickens with the square of the distance: x / (1 + x) rises like 1 - exp(-x) and
     // costs one division (exp and sqrt per pixel are dear on a software renderer).
     highp float x = dot(vToEye, vToEye) * uFogDensity * uFogDensity;
     colour = mix(colour, uFog, x / (1.0 + x));
-    fragColor = vec4(colour * uTint.a + uTint.rgb, vColor.a);
+    fragColor = vec4(colour * uTint.a + uTint.rgb, vAlpha);
 }
 )";
 
@@ -311,11 +308,20 @@ Renderer::Uniforms uniformsOf(unsigned program) {
     return u;
 }
 
-bool sameInstances(const std::array<std::vector<MeshInstance>, kMeshKinds>& a,
-                   const std::array<std::vector<MeshInstance>, kMeshKinds>& b) {
-    for (int k = 0; k < kMeshKinds; ++k)
-        if (a[k].size() != b[k].size() || (!a[k].empty() && std::memcmp(a[k].data(), b[k].data(), a[k].size() * sizeof(MeshInstance)) != 0))
-            return false;
+// Whether the solid things stand where the shadow map drew them: each within a centimetre (a
+// few hundredths of a shadow texel), so bodies settling by a hair keep the map. Their
+// colours cast no shadow.
+bool castersStayed(const std::array<std::vector<MeshInstance>, kMeshKinds>& now,
+                   const std::array<std::vector<MeshInstance>, kMeshKinds>& drawn) {
+    constexpr float kStill = 0.01f;
+    for (int k = 0; k < kMeshKinds; ++k) {
+        if (now[k].size() != drawn[k].size()) return false;
+        for (std::size_t i = 0; i < now[k].size(); ++i)
+            for (int c = 0; c < 4; ++c) {
+                const glm::vec4 d = glm::abs(now[k][i].model[c] - drawn[k][i].model[c]);
+                if (std::max(std::max(d.x, d.y), std::max(d.z, d.w)) > kStill) return false;
+            }
+    }
     return true;
 }
 
@@ -602,15 +608,27 @@ void Renderer::drawLow(const FrameView& frame, int width, int height) {
 }
 
 void Renderer::drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid) {
+    drawSolid(frame, uploadSolid);
+    drawSeeThrough(frame);
+}
+
+void Renderer::drawSolid(const FrameView& frame, bool upload) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
     glDisable(GL_BLEND);
-    drawBatches(opaque_, frame.opaque, uploadSolid);
+    drawBatches(opaque_, frame.opaque, upload);
+}
 
-    // See-through things last, over what is solid, without hiding each other.
+// See-through things last, over what is solid, without hiding each other.
+void Renderer::drawSeeThrough(const FrameView& frame) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -632,9 +650,11 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const glm::mat4 lightVP = fitShadowToView(frame.view, sun);
 
     // 1. The sun's view of what is solid, drawn again only when that or the map's place
-    // changed: while nothing moves (a menu, a panel over a still site) the map is kept.
-    const bool shadowStale = !shadowKept_ || lightVP != shadowSunView_ || !sameInstances(frame.opaque, shadowCasters_);
-    if (scene && shadowStale) {
+    // changed: while nothing moves (a menu, a panel over a still site, a machine standing)
+    // the map is kept.
+    const bool shadowStale = !shadowKept_ || lightVP != shadowSunView_ || !castersStayed(frame.opaque, shadowCasters_);
+    const bool shadowDrawn = scene && shadowStale;
+    if (shadowDrawn) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glDepthMask(GL_TRUE);
@@ -653,26 +673,12 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         shadowKept_ = true;
     }
 
-    // 2. The sky, then the lit scene, into the picture.
+    // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
+    // nothing was drawn, so a pixel is coloured once), then what is see-through.
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glm::mat4 rotation = frame.view.view;
-    rotation[3] = glm::vec4(0, 0, 0, 1);
-    const glm::mat4 skyInverse = glm::inverse(frame.view.projection * rotation);
-    glUseProgram(skyProgram_);
-    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
-    glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
-    glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
-    glUniform4fv(skyTint_, 1, glm::value_ptr(frame.tint));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyStrips);
-    ++drawCalls_;
-
     if (scene) {
         glUseProgram(highProgram_);
         const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -695,9 +701,32 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
         glUniform1i(noiseUniform_, 1);
         glActiveTexture(GL_TEXTURE0);
+        // The shadow pass uploaded the solid ones, unless it kept last frame's map.
+        drawSolid(frame, !shadowDrawn);
+    }
 
-        // The shadow pass uploaded the solid ones, or they are as they were last frame.
-        drawSolidThenSeeThrough(frame, false);
+    // The sky lies at the far end of the depth range: it fills what the depth test finds empty.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glm::mat4 rotation = frame.view.view;
+    rotation[3] = glm::vec4(0, 0, 0, 1);
+    const glm::mat4 skyInverse = glm::inverse(frame.view.projection * rotation);
+    glUseProgram(skyProgram_);
+    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
+    glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
+    glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
+    glUniform4fv(skyTint_, 1, glm::value_ptr(frame.tint));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyStrips);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+
+    if (scene) {
+        glUseProgram(highProgram_);
+        drawSeeThrough(frame);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);

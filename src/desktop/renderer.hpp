@@ -65,6 +65,8 @@ private:
     void drawHigh(const FrameView& frame, int width, int height);
     /// The opaque batches, then the see-through ones blended over them.
     void drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid);
+    void drawSolid(const FrameView& frame, bool upload);
+    void drawSeeThrough(const FrameView& frame);
     void drawBatches(std::array<Batch, kMeshKinds>& batches, const std::array<std::vector<MeshInstance>, kMeshKinds>& lists,
                      bool uploadFirst);
 

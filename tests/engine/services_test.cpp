@@ -15,6 +15,7 @@
 #include "engine/services.hpp"
 #include "engine/trace.hpp"
 #include "support/test_app.hpp"
+#include "support/stream_capture.hpp"
 
 namespace {
 
@@ -61,10 +62,10 @@ TEST(Analytics, AFileThatCannotBeWrittenIsSaidOnce) {
     rs::Trace trace;
     std::filesystem::create_directories(dir.path() / "analytics.jsonl");  // a folder: no writing there
     rs::Analytics analytics(trace, dir.path() / "analytics.jsonl");
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     analytics.logEvent("Level_1_Complete");
     analytics.logEvent("Level_2_Complete");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(err, "railsite: cannot write analytics events to " + (dir.path() / "analytics.jsonl").string() +
                        "; analytics events are not being saved\n");
     EXPECT_EQ(analytics.events().size(), 2u) << "still recorded for this run";
@@ -97,9 +98,9 @@ TEST(Settings, AnUnusableFileChangesNothingAndSaysWhy) {
     // The engine starts over such a file with one line on stderr.
     rstest::TempDir dir;
     std::filesystem::create_directories(dir.path() / "settings.json");
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     { rs::Engine engine(rs::Engine::Options{{}, nullptr, dir.path(), false}); }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 

@@ -332,10 +332,16 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             const rs::Color top = look == Look::Pressed ? shade(c, 0.7f) : c;
             const std::string& caption = captionOf(b->label, b->sprite);
             if (b->lockMark && !b->interactable) {
-                // The caption moves to the top third; the padlock takes the rest.
-                const float split = face.min.y + face.size().y * 0.36f;
+                // The caption moves to the top third; the padlock takes the rest. On a small
+                // face (a phone's screen) that left the caption too small to read: there it
+                // takes the top half.
+                float share = 0.36f, height = 0.6f;
+                if (labelPixels(caption.c_str(), Rect{face.min, glm::vec2(face.max.x, face.min.y + face.size().y * share)},
+                                28 * s, height) < kLegiblePixels)
+                    share = 0.5f, height = 0.85f;
+                const float split = face.min.y + face.size().y * share;
                 label(dl, caption.c_str(), Rect{face.min, glm::vec2(face.max.x, split)},
-                      toU32(writingOn(top, 0.75f)), 28 * s, 0.6f);
+                      toU32(writingOn(top, 0.75f)), 28 * s, height);
                 const Rect below{glm::vec2(face.min.x, split), face.max};
                 drawIcon(dl, "lock", below.centre(), std::min(below.size().x, below.size().y) * 0.9f,
                          toU32(writingOn(top, 0.85f)), toU32(top));

@@ -512,7 +512,8 @@ std::vector<int> inkRuns(const Png& png, int x0, int y0, int x1, int y1, F&& ink
 }  // namespace
 
 // On a phone-sized window the layout halves the reference screen; the words on a small hold
-// button with an icon (the machines' arm buttons) and a slider's small label must still read.
+// button with an icon (the machines' arm buttons), a locked level's number and a slider's
+// small label must still read.
 TEST(Screenshot, WordsStayReadableOnAPhoneSizedWindow) {
     rstest::TempDir dir;
     nlohmann::json objects = nlohmann::json::array();
@@ -525,6 +526,10 @@ TEST(Screenshot, WordsStayReadableOnAPhoneSizedWindow) {
                        {"components",
                         {{{"type", "Text"}, {"anchor", {0, 0}}, {"position", {200, 400}}, {"size", {200, 28}},
                           {"text", "Slew"}, {"fontSize", 20}, {"alignment", "center"}}}}});
+    objects.push_back({{"name", "Locked"},
+                       {"components",
+                        {{{"type", "Button"}, {"anchor", {0, 0}}, {"position", {400, 200}}, {"size", {74, 64}},
+                          {"color", {1, 1, 1, 1}}, {"label", "4"}, {"lockMark", true}, {"interactable", false}}}}});
     dir.write("content/scenes.json", R"({ "scenes": [ { "name": "Small", "file": "scenes/small.json" } ] })");
     dir.write("content/scenes/small.json", nlohmann::json{{"objects", objects}}.dump(1));
     const auto file = dir.path() / "phone.png";
@@ -542,6 +547,11 @@ TEST(Screenshot, WordsStayReadableOnAPhoneSizedWindow) {
     ASSERT_GE(button.size(), 2u) << "an icon over a word";
     EXPECT_GE(button.back(), 8) << "the word's capitals are at least 8 pixels tall";
     EXPECT_GE(button.front(), 6) << "and the icon is still there to see";
+
+    // A locked level's button, 37 × 32 about (200, 100): its number over the padlock.
+    const std::vector<int> locked = inkRuns(png, 184, 86, 216, 114, [](glm::ivec3 c) { return luminance(c) < 90; });
+    ASSERT_GE(locked.size(), 2u) << "a number over a padlock";
+    EXPECT_GE(locked.front(), 8) << "the level's number is at least 8 pixels tall";
 
     // The label about (100, 200): "Slew" at a reference size of 20.
     const auto light = [](glm::ivec3 c) { return luminance(c) > 170; };

@@ -23,6 +23,15 @@ namespace {
 const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kSmallFontPixels = 24;
 constexpr float kLargeFontPixels = 64;
+// The smallest words that still read on a phone's screen: on a small window, where the layout
+// shrinks the reference screen to half or less, words are kept at least this tall.
+constexpr float kLegiblePixels = 12;
+
+// A label's size on this screen: its own scaled to the window, but never below what reads
+// (nor above the size it was given).
+float legiblePixels(float fontSize, float scale) {
+    return std::max(fontSize * scale, std::min(fontSize, kLegiblePixels));
+}
 
 ImVec2 im(glm::vec2 v) { return ImVec2(v.x, v.y); }
 
@@ -270,6 +279,19 @@ void WidgetPainter::iconAndLabel(ImDrawList& dl, const Rect& r, const std::strin
                          glm::vec2(r.max.x - size.x * 0.04f, r.max.y - size.y * 0.04f)};
     const float beside = labelPixels(caption.c_str(), besideText, maxPixels, 0.45f);
     const float under = labelPixels(caption.c_str(), underText, maxPixels, 0.85f);
+    if (std::max(beside, under) < kLegiblePixels) {
+        // A small face (a phone's screen): the icon over its words left them too small to
+        // read, so the words take the lower half and the icon shrinks into the upper.
+        const Rect lowerHalf{glm::vec2(r.min.x + size.x * 0.04f, r.min.y + size.y * 0.47f),
+                             glm::vec2(r.max.x - size.x * 0.04f, r.max.y - size.y * 0.02f)};
+        const float larger = labelPixels(caption.c_str(), lowerHalf, maxPixels, 0.9f);
+        if (larger > std::max(beside, under)) {
+            const float smallIcon = std::min(size.x * 0.62f, size.y * 0.4f);
+            drawIcon(dl, icon, glm::vec2(r.centre().x, r.min.y + size.y * 0.25f), smallIcon, ink, face);
+            text(dl, caption.c_str(), lowerHalf, larger, ink, "center");
+            return;
+        }
+    }
     if (beside >= under) {
         // Icon and label side by side, the pair in the middle of a wide face.
         // On a tall face the icon stays in proportion to its label.
@@ -300,7 +322,8 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
         const float rounding = std::min(std::min(r.size().x, r.size().y) * 0.25f, 14 * s);
 
         if (auto* t = dynamic_cast<const rs::Text*>(w)) {
-            text(dl, t->text.c_str(), r, static_cast<float>(t->fontSize) * s, toU32(t->color), t->alignment.c_str());
+            text(dl, t->text.c_str(), r, legiblePixels(static_cast<float>(t->fontSize), s), toU32(t->color),
+                 t->alignment.c_str());
 
         } else if (auto* b = dynamic_cast<const rs::Button*>(w)) {
             const Look look = !b->interactable ? Look::Flat : input.pressed(*b) ? Look::Pressed : Look::Raised;
@@ -309,10 +332,16 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             const rs::Color top = look == Look::Pressed ? shade(c, 0.7f) : c;
             const std::string& caption = captionOf(b->label, b->sprite);
             if (b->lockMark && !b->interactable) {
-                // The caption moves to the top third; the padlock takes the rest.
-                const float split = face.min.y + face.size().y * 0.36f;
+                // The caption moves to the top third; the padlock takes the rest. On a small
+                // face (a phone's screen) that left the caption too small to read: there it
+                // takes the top half.
+                float share = 0.36f, height = 0.6f;
+                if (labelPixels(caption.c_str(), Rect{face.min, glm::vec2(face.max.x, face.min.y + face.size().y * share)},
+                                28 * s, height) < kLegiblePixels)
+                    share = 0.5f, height = 0.85f;
+                const float split = face.min.y + face.size().y * share;
                 label(dl, caption.c_str(), Rect{face.min, glm::vec2(face.max.x, split)},
-                      toU32(writingOn(top, 0.75f)), 28 * s, 0.6f);
+                      toU32(writingOn(top, 0.75f)), 28 * s, height);
                 const Rect below{glm::vec2(face.min.x, split), face.max};
                 drawIcon(dl, "lock", below.centre(), std::min(below.size().x, below.size().y) * 0.9f,
                          toU32(writingOn(top, 0.85f)), toU32(top));

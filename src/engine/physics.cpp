@@ -250,7 +250,13 @@ public:
 
 protected:
     void saveKinematicState(btScalar dt) override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const int n = m_collisionObjects.size();
+        for (int i = 0; i < n; ++i) {
+            // A body a few places ahead is asked for early (the lines this loop reads of it).
+            if (i + 4 < n) {
+                const char* ahead = reinterpret_cast<const char*>(m_collisionObjects[i + 4]);
+                for (int line = 0; line < 8; ++line) __builtin_prefetch(ahead + 64 * line);
+            }
             btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
             if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
             const btTransform& now = body->getWorldTransform();
@@ -342,8 +348,8 @@ bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShap
 /// every search looks through. Cells once used are kept, so a steady scene allocates nothing.
 class ContactGrid {
 public:
-    static constexpr float kCell = 4;
-    static constexpr long kMaxCells = 64;
+    static constexpr float kCell = 2;
+    static constexpr long kMaxCells = 125;
 
     void insert(ColliderRec& r) {
         int lo[3], hi[3];
@@ -752,7 +758,7 @@ struct PhysicsWorld::Impl {
     }
 
     /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
-    /// `dynamics` false updates the sensor world only (after the step's own write-back).
+    /// `dynamics` false brings only the contact finder up to date (after the write-back).
     void sync(bool dynamics) {
         if (ownersDirty) refreshOwners();
         // Every collider is looked at: its record, its component and its object are asked
@@ -768,7 +774,13 @@ struct PhysicsWorld::Impl {
             pushSensors();
             return;
         }
-        for (auto& b : bodies) {
+        const std::size_t nb = bodies.size();
+        for (std::size_t i = 0; i < nb; ++i) {
+            // As for the colliders: record, component and object asked for ahead.
+            if (i + 8 < nb) __builtin_prefetch(bodies[i + 8].get());
+            if (i + 4 < nb) __builtin_prefetch(bodies[i + 4]->rb);
+            if (i + 2 < nb) __builtin_prefetch(&bodies[i + 2]->rb->gameObject());
+            BodyRec* b = bodies[i].get();
             const RigidBody& rb = *b->rb;
             if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
                 rebuildBody(*b);
@@ -813,7 +825,9 @@ struct PhysicsWorld::Impl {
     }
 
     void pushSensors() {
-        for (ColliderRec* r : sensorQueue) {
+        for (std::size_t i = 0; i < sensorQueue.size(); ++i) {
+            if (i + 4 < sensorQueue.size()) __builtin_prefetch(sensorQueue[i + 4]->shape.get());
+            ColliderRec* r = sensorQueue[i];
             r->sensorDirty = false;
             placeSensor(*r);
             if (r->sensorIn) grid.moved(*r);

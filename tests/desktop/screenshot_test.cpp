@@ -487,3 +487,75 @@ TEST(Screenshot, EveryIconIsDrawnDistinctAndTheButtonStatesLookApart) {
     EXPECT_GT(Cell(png, kByField).inkPixels(), 250);
     EXPECT_EQ(Cell(png, kBySprite).inkDifference(Cell(png, kByField)), 0) << "a sprite named like an icon shows it";
 }
+
+namespace {
+
+// The heights of the runs of rows that hold ink inside a rectangle, top to bottom.
+template <class F>
+std::vector<int> inkRuns(const Png& png, int x0, int y0, int x1, int y1, F&& ink) {
+    std::vector<int> runs;
+    int run = 0;
+    for (int y = y0; y < y1; ++y) {
+        bool any = false;
+        for (int x = x0; x < x1 && !any; ++x) any = ink(png.at(x, y));
+        if (any) {
+            ++run;
+        } else if (run > 0) {
+            runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (run > 0) runs.push_back(run);
+    return runs;
+}
+
+}  // namespace
+
+// On a phone-sized window the layout halves the reference screen; the words on a small hold
+// button with an icon (the machines' arm buttons), a locked level's number and a slider's
+// small label must still read.
+TEST(Screenshot, WordsStayReadableOnAPhoneSizedWindow) {
+    rstest::TempDir dir;
+    nlohmann::json objects = nlohmann::json::array();
+    objects.push_back({{"name", "Camera"}, {"components", {{{"type", "Camera"}, {"background", {0.2, 0.3, 0.2}}}}}});
+    objects.push_back({{"name", "Scoop"},
+                       {"components",
+                        {{{"type", "HoldButton"}, {"anchor", {0, 0}}, {"position", {200, 200}}, {"size", {112, 64}},
+                          {"color", {1, 1, 1, 1}}, {"label", "SCOOP"}, {"icon", "bucket"}}}}});
+    objects.push_back({{"name", "Label"},
+                       {"components",
+                        {{{"type", "Text"}, {"anchor", {0, 0}}, {"position", {200, 400}}, {"size", {200, 28}},
+                          {"text", "Slew"}, {"fontSize", 20}, {"alignment", "center"}}}}});
+    objects.push_back({{"name", "Locked"},
+                       {"components",
+                        {{{"type", "Button"}, {"anchor", {0, 0}}, {"position", {400, 200}}, {"size", {74, 64}},
+                          {"color", {1, 1, 1, 1}}, {"label", "4"}, {"lockMark", true}, {"interactable", false}}}}});
+    dir.write("content/scenes.json", R"({ "scenes": [ { "name": "Small", "file": "scenes/small.json" } ] })");
+    dir.write("content/scenes/small.json", nlohmann::json{{"objects", objects}}.dump(1));
+    const auto file = dir.path() / "phone.png";
+    const Outcome run = runRailsite({"--content", (dir.path() / "content").string(), "--save-dir",
+                                     (dir.path() / "save").string(), "--width", "780", "--height", "360",
+                                     "--after", "0.1", "--screenshot", file.string()},
+                                    dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Png png(file);
+    ASSERT_EQ(png.height, 360);
+
+    // The button: 56 × 32 pixels about (100, 100); its icon above, its word below.
+    const auto dark = [](glm::ivec3 c) { return luminance(c) < 80; };
+    const std::vector<int> button = inkRuns(png, 74, 86, 126, 114, dark);
+    ASSERT_GE(button.size(), 2u) << "an icon over a word";
+    EXPECT_GE(button.back(), 8) << "the word's capitals are at least 8 pixels tall";
+    EXPECT_GE(button.front(), 6) << "and the icon is still there to see";
+
+    // A locked level's button, 37 × 32 about (200, 100): its number over the padlock.
+    const std::vector<int> locked = inkRuns(png, 184, 86, 216, 114, [](glm::ivec3 c) { return luminance(c) < 90; });
+    ASSERT_GE(locked.size(), 2u) << "a number over a padlock";
+    EXPECT_GE(locked.front(), 8) << "the level's number is at least 8 pixels tall";
+
+    // The label about (100, 200): "Slew" at a reference size of 20.
+    const auto light = [](glm::ivec3 c) { return luminance(c) > 170; };
+    const std::vector<int> label = inkRuns(png, 50, 190, 150, 212, light);
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_GE(label.front(), 8);
+}

@@ -8,6 +8,7 @@
 #include "engine/rendering.hpp"
 #include "engine/script.hpp"
 #include "support/test_app.hpp"
+#include "support/stream_capture.hpp"
 
 namespace {
 
@@ -509,11 +510,11 @@ TEST(ContentCheck, ReportsEveryFaultAndExitsNonZero) {
     dir.write("content/b.json", R"({"objects": [{"name": "Y", "components": [{"type": "CtProbe", "target": "Z"},
                                                                              {"type": "CtNope"}]}]})");
     dir.write("content/c.json", "{\"objects\": [}");
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
+    rstest::captureStderr();
+    rstest::captureStdout();
     const int status = railsite::runCheck(dir.path() / "content");
-    const std::string out = testing::internal::GetCapturedStdout();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = rstest::capturedStdout();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("a.json: object 'X', CtProbe.cuont: is not a field of CtProbe"), std::string::npos) << err;
     EXPECT_NE(err.find("b.json: object 'Y', CtProbe.target: refers to \"Z\""), std::string::npos) << err;
@@ -526,9 +527,9 @@ TEST(ContentCheck, CleanContentExitsZero) {
     rstest::TempDir dir;
     dir.write("content/scenes.json", R"({"scenes": [{"name": "A", "file": "a.json"}]})");
     dir.write("content/a.json", R"({"objects": [{"name": "X", "components": [{"type": "CtProbe", "count": 1}]}]})");
-    testing::internal::CaptureStdout();
+    rstest::captureStdout();
     const int status = railsite::runCheck(dir.path() / "content");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = rstest::capturedStdout();
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("no content faults"), std::string::npos) << out;
 }
@@ -549,11 +550,11 @@ TEST(ContentCheck, RepeatsInTheBuildListAreFaults) {
         rstest::TempDir dir;
         dir.write("content/scenes.json", c.scenes);
         dir.write("content/a.json", R"({"objects": []})");
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
+        rstest::captureStderr();
+        rstest::captureStdout();
         const int status = railsite::runCheck(dir.path() / "content");
-        testing::internal::GetCapturedStdout();
-        const std::string err = testing::internal::GetCapturedStderr();
+        rstest::capturedStdout();
+        const std::string err = rstest::capturedStderr();
         EXPECT_EQ(status, 1) << c.scenes;
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
@@ -561,9 +562,9 @@ TEST(ContentCheck, RepeatsInTheBuildListAreFaults) {
 
 TEST(ContentCheck, AMissingBuildListIsOneFault) {
     rstest::TempDir dir;
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     const int status = railsite::runCheck(dir.path() / "nowhere");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_NE(err.find("scenes.json"), std::string::npos) << err;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/script.hpp"
 #include "support/test_app.hpp"
+#include "support/stream_capture.hpp"
 
 namespace {
 
@@ -187,10 +188,10 @@ TEST(MalformedSceneFile, LeavesTheOldSceneInPlaceWithOneClearMessage) {
     });
     app->load(0);
     app->frames(1);
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     app->engine().requestLoad("Broken");
     app->frames(2);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(app->scene().name(), "Good");
     ASSERT_NE(app->scene().find("Keeper"), nullptr);
     EXPECT_NE(err.find("scenes/broken.json:2:"), std::string::npos) << err;
@@ -206,10 +207,10 @@ TEST(MalformedSceneFile, OfTheWrongShapeIsAlsoOneClearMessage) {
         {"scenes/odd.json", R"({"objects": {"name": "NotAList"}})"},
     });
     app->load(0);
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     app->engine().requestLoad(1);
     app->frames(1);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(app->scene().name(), "Good");
     EXPECT_NE(err.find("scenes/odd.json"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

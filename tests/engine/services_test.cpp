@@ -15,6 +15,7 @@
 #include "engine/services.hpp"
 #include "engine/trace.hpp"
 #include "support/test_app.hpp"
+#include "support/stream_capture.hpp"
 
 namespace {
 
@@ -61,10 +62,10 @@ TEST(Analytics, AFileThatCannotBeWrittenIsSaidOnce) {
     rs::Trace trace;
     std::filesystem::create_directories(dir.path() / "analytics.jsonl");  // a folder: no writing there
     rs::Analytics analytics(trace, dir.path() / "analytics.jsonl");
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     analytics.logEvent("Level_1_Complete");
     analytics.logEvent("Level_2_Complete");
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(err, "railsite: cannot write analytics events to " + (dir.path() / "analytics.jsonl").string() +
                        "; analytics events are not being saved\n");
     EXPECT_EQ(analytics.events().size(), 2u) << "still recorded for this run";
@@ -97,9 +98,9 @@ TEST(Settings, AnUnusableFileChangesNothingAndSaysWhy) {
     // The engine starts over such a file with one line on stderr.
     rstest::TempDir dir;
     std::filesystem::create_directories(dir.path() / "settings.json");
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     { rs::Engine engine(rs::Engine::Options{{}, nullptr, dir.path(), false}); }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
@@ -119,12 +120,18 @@ TEST(Analytics, WhenReadyFiresOnceOnTheFirstFrame) {
     EXPECT_EQ(late, 1);
 }
 
+using namespace std::string_literals;  // "..."s keeps a NUL inside the text
+
 struct LinkCase {
     std::string url;
     bool accepted;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << '"';
+    for (char ch : c.url) ch == '\0' ? *os << "\\0" : *os << ch;  // a NUL would end the test's name
+    *os << '"';
+}
 
 class LinkCheck : public ::testing::TestWithParam<LinkCase> {};
 
@@ -151,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"https://user@evil.example", false}, LinkCase{"https://-oProxyCommand=x", false},
                       LinkCase{"-https://example.com", false}, LinkCase{" https://example.com", false},
                       LinkCase{"", false}, LinkCase{"https://ex\xc3\xa4mple.com", false},
+                      // A NUL would end the opener's argument early: what opened is not what was checked.
+                      LinkCase{"https://example.com/a\0b"s, false},
+                      LinkCase{"https://[::1\0x]/"s, false},
+                      LinkCase{"https://1.2.3.4\0x/"s, false},
                       // The host is a name, an IPv4 address or a bracketed IPv6 address, with an
                       // optional numeric port.
                       LinkCase{"https://[[[::::]]]:::/", false}, LinkCase{"https://[::1]:8080/x", true},

@@ -12,6 +12,7 @@
 
 #include "engine/trace.hpp"
 #include "support/test_app.hpp"
+#include "support/stream_capture.hpp"
 
 namespace {
 
@@ -92,9 +93,9 @@ TEST_P(DamagedStore, IsMovedAsideWithOneMessageAndTheStoreStartsEmpty) {
     GetParam().damage(file);
     const std::string damagedBytes = readAll(file);
 
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     rs::ProgressStore store(file);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
 
     EXPECT_TRUE(store.all().empty());
     ASSERT_TRUE(store.movedAside());
@@ -133,12 +134,12 @@ TEST(ProgressStore, ADamagedFileMovedAsideTwiceKeepsBothCopies) {
     rstest::TempDir dir;
     const auto file = dir.path() / "progress.db";
     std::ofstream(file, std::ios::binary) << std::string(2000, 'a');
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     const auto first = rs::ProgressStore(file).movedAside();
     std::filesystem::remove(file);
     std::ofstream(file, std::ios::binary) << std::string(2000, 'b');
     const auto second = rs::ProgressStore(file).movedAside();
-    testing::internal::GetCapturedStderr();
+    rstest::capturedStderr();
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
     EXPECT_EQ(readAll(*first), std::string(2000, 'a'));
@@ -149,9 +150,9 @@ TEST(ProgressStore, AFileThatCannotBeOpenedIsLeftAlone) {
     rstest::TempDir dir;
     const auto file = dir.path() / "progress.db";
     std::filesystem::create_directories(file / "keep");  // in the way, but not a damaged store
-    testing::internal::CaptureStderr();
+    rstest::captureStderr();
     rs::ProgressStore store(file);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = rstest::capturedStderr();
     EXPECT_FALSE(store.movedAside());
     EXPECT_TRUE(std::filesystem::exists(file / "keep"));
     EXPECT_NE(err.find(file.string()), std::string::npos) << err;

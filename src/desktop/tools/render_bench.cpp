@@ -200,13 +200,16 @@ int main(int argc, char** argv) {
             if (t.median > heaviest) heaviest = t.median, heaviestName = name;
         };
         const auto& scenes = app.engine().scenes();
+        const int gameplay = app.engine().sceneIndex("GamePlay");
         for (std::size_t i = 0; i < scenes.size(); ++i) {
+            // The gameplay scene is only ever opened on a chosen level: it is timed level by
+            // level below (opened with none, its path managers have no checkpoints to show).
+            if (static_cast<int>(i) == gameplay) continue;
             if (!only.empty() && only != scenes[i].name) continue;
             app.engine().loadSceneNow(static_cast<int>(i));
             timeIt(scenes[i].name, measure(app, frames));
         }
         // Each level as its button in the main menu opens it, past its opening.
-        const int gameplay = app.engine().sceneIndex("GamePlay");
         for (int level = 1; gameplay >= 0 && level <= levels; ++level) {
             const std::string name = "GamePlay, level " + std::to_string(level);
             if (!only.empty() && only != "levels" && only != name) continue;
@@ -218,6 +221,11 @@ int main(int argc, char** argv) {
         }
         // Every level's objects drawn at once: more than any one level ever shows.
         if (gameplay >= 0 && (only.empty() || only == "everything")) {
+            // On the level last timed, or the first, as the game opens this scene with none chosen.
+            if (!app.engine().store().hasKey(railsite::keys::kLevelNo)) {
+                app.engine().store().setInt(railsite::keys::kLevelNo, 1);
+                railsite::Menu::levelnum = 1;
+            }
             app.engine().loadSceneNow(gameplay);
             app.setDrawEverything(true);
             row("GamePlay, every level's meshes", measure(app, frames));

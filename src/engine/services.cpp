@@ -122,6 +122,8 @@ bool authority(const std::string& a) {
 }  // namespace
 
 bool LinkOpener::acceptable(const std::string& url) {
+    // The opener gets the link as a C string: a NUL would cut it short of what is checked here.
+    if (url.find('\0') != std::string::npos) return false;
     std::string rest;
     if (url.rfind("https://", 0) == 0) rest = url.substr(8);
     else if (url.rfind("http://", 0) == 0) rest = url.substr(7);

@@ -120,12 +120,18 @@ TEST(Analytics, WhenReadyFiresOnceOnTheFirstFrame) {
     EXPECT_EQ(late, 1);
 }
 
+using namespace std::string_literals;  // "..."s keeps a NUL inside the text
+
 struct LinkCase {
     std::string url;
     bool accepted;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << '"';
+    for (char ch : c.url) ch == '\0' ? *os << "\\0" : *os << ch;  // a NUL would end the test's name
+    *os << '"';
+}
 
 class LinkCheck : public ::testing::TestWithParam<LinkCase> {};
 
@@ -152,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"https://user@evil.example", false}, LinkCase{"https://-oProxyCommand=x", false},
                       LinkCase{"-https://example.com", false}, LinkCase{" https://example.com", false},
                       LinkCase{"", false}, LinkCase{"https://ex\xc3\xa4mple.com", false},
+                      // A NUL would end the opener's argument early: what opened is not what was checked.
+                      LinkCase{"https://example.com/a\0b"s, false},
+                      LinkCase{"https://[::1\0x]/"s, false},
+                      LinkCase{"https://1.2.3.4\0x/"s, false},
                       // The host is a name, an IPv4 address or a bracketed IPv6 address, with an
                       // optional numeric port.
                       LinkCase{"https://[[[::::]]]:::/", false}, LinkCase{"https://[::1]:8080/x", true},

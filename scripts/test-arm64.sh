@@ -117,6 +117,8 @@ echo "(the render bench is a benchmark, never a test; it runs under qemu too, bu
 # (The arm64 test preset gives Mesa's renderer two threads a window: with one a core, the few
 # window tests running at once crowd out all the others.)
 exclude_regex=$(IFS='|'; echo "${excluded[*]}")
+# An arm64 program that the kernel starts through binfmt_misc finds its libraries here too.
+export QEMU_LD_PREFIX="$RAILSITE_ARM64_SYSROOT"
 status=0
 ctest --preset arm64 -j "$jobs" -E "$exclude_regex" "$@" || status=$?
 phase "done, exit $status"

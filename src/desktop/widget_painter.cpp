@@ -281,13 +281,13 @@ void WidgetPainter::iconAndLabel(ImDrawList& dl, const Rect& r, const std::strin
     const float under = labelPixels(caption.c_str(), underText, maxPixels, 0.85f);
     if (std::max(beside, under) < kLegiblePixels) {
         // A small face (a phone's screen): the icon over its words left them too small to
-        // read, so the words take the lower half and the icon shrinks into the upper.
-        const Rect lowerHalf{glm::vec2(r.min.x + size.x * 0.04f, r.min.y + size.y * 0.47f),
+        // read, so the words take the lower half and the icon the upper.
+        const Rect lowerHalf{glm::vec2(r.min.x + size.x * 0.04f, r.min.y + size.y * 0.49f),
                              glm::vec2(r.max.x - size.x * 0.04f, r.max.y - size.y * 0.02f)};
         const float larger = labelPixels(caption.c_str(), lowerHalf, maxPixels, 0.9f);
         if (larger > std::max(beside, under)) {
-            const float smallIcon = std::min(size.x * 0.62f, size.y * 0.4f);
-            drawIcon(dl, icon, glm::vec2(r.centre().x, r.min.y + size.y * 0.25f), smallIcon, ink, face);
+            const float smallIcon = std::min(size.x * 0.62f, size.y * 0.44f);
+            drawIcon(dl, icon, glm::vec2(r.centre().x, r.min.y + size.y * 0.26f), smallIcon, ink, face);
             text(dl, caption.c_str(), lowerHalf, larger, ink, "center");
             return;
         }

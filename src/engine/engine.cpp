@@ -272,6 +272,7 @@ void Engine::resume(std::size_t i) {
         r.ready = readyAt(r.due, p.waitSeconds);
         r.order = order_++;
     }
+    if (r.handle) nextReady_ = std::min(nextReady_, r.ready);
     compactRuns();
 }
 
@@ -310,6 +311,7 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
     }
     owner.hadDelayedCalls_ = true;
     calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++});
+    nextReady_ = std::min(nextReady_, calls_.back().ready);
 }
 
 void Engine::endDelayedCalls(Component& owner) {
@@ -323,16 +325,28 @@ void Engine::runDue() {
     // Gather what is due, earliest first; runs and calls started now wait for the next frame.
     due_.clear();
     dueCalls_.clear();
-    for (std::size_t i = 0; i < runs_.size(); ++i)
-        if (runs_[i].handle && !runs_[i].cancelled && runs_[i].ready <= time_)
-            due_.push_back({runs_[i].due, runs_[i].order, false, i});
+    if (time_ < nextReady_) return;
+    // The bound is worked out again from what is not due now; what runs now lowers it again.
+    double next = INFINITY;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        const Run& r = runs_[i];
+        if (!r.handle || r.cancelled) continue;
+        if (r.ready <= time_)
+            due_.push_back({r.due, r.order, false, i});
+        else
+            next = std::min(next, r.ready);
+    }
     if (!calls_.empty()) {
         for (auto& c : calls_)
-            if (c.ready <= time_) dueCalls_.push_back(c);
+            if (c.ready <= time_)
+                dueCalls_.push_back(c);
+            else
+                next = std::min(next, c.ready);
         std::erase_if(calls_, [this](const Call& c) { return c.ready <= time_; });
         for (std::size_t i = 0; i < dueCalls_.size(); ++i)
             due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
     }
+    nextReady_ = next;
     if (due_.empty()) return;
     // Runs that resume every frame are usually gathered in order already; sorting is then skipped.
     const auto earlier = [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; };

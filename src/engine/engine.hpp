@@ -206,6 +206,9 @@ private:
 
     std::vector<Run> runs_;
     std::vector<Call> calls_;
+    // No run or call is ready before this time (a bound kept as they are scheduled), so that
+    // a frame with nothing due does not look through them all.
+    double nextReady_ = 0;
     std::vector<Due> due_;
     std::vector<Call> dueCalls_;
     unsigned long order_ = 0;

@@ -758,7 +758,7 @@ struct PhysicsWorld::Impl {
     }
 
     /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
-    /// `dynamics` false updates the sensor world only (after the step's own write-back).
+    /// `dynamics` false brings only the contact finder up to date (after the write-back).
     void sync(bool dynamics) {
         if (ownersDirty) refreshOwners();
         // Every collider is looked at: its record, its component and its object are asked

@@ -195,6 +195,12 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
         throw StartupError("railsite: the widget renderer does not start on this GL context");
     backendStarted_ = true;
+    // The glyphs are baked into a GL texture once, here; the font files and the atlas's own
+    // pixels (megabytes, in RGBA) are not read again, so they are handed back at once.
+    if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
+        throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
+    io.Fonts->ClearTexData();
+    io.Fonts->ClearInputData();
 
     audio_ = std::make_unique<AudioDevice>();
     // Only the player's window reads controllers; pictures and benchmarks take no input.

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -105,4 +106,17 @@ TEST(DesktopApp, TheFirstStartOnASoftwareRendererKeepsTheLowLook) {
     std::ifstream in(w.dir.path() / "window.json");
     const auto j = nlohmann::json::parse(in);
     EXPECT_EQ(j.value("graphics", ""), "low");
+}
+
+// Once the glyphs are in the GL texture the window keeps no second copy of them, nor the font
+// files, and the widgets still draw their words from that texture frame after frame.
+TEST(DesktopApp, TheFontAtlasKeepsNoPixelsOrFontFilesOnceUploaded) {
+    Window w;
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
+    EXPECT_TRUE(atlas.ConfigData.empty());
+    EXPECT_NE(atlas.TexID, nullptr);
+    for (int i = 0; i < 3; ++i) w.app->frame(1.0f / 60);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
 }

@@ -204,9 +204,10 @@ private:
             FieldCodec<V>::read(static_cast<T&>(c).*member, j, ctx);
         };
         f.text = [member](Component& c) { return FieldCodec<V>::text(static_cast<T&>(c).*member); };
-        f.name_into = [member, name](Component& c) {
-            if constexpr (requires(V& v) { v.setField(name); }) (static_cast<T&>(c).*member).setField(name);
-        };
+        if constexpr (requires(V& v) { v.setField(name); })
+            f.name_into = [member, name](Component& c) { (static_cast<T&>(c).*member).setField(name); };
+        else
+            f.name_into = [](Component&) {};
         t_.fields.push_back(std::move(f));
     }
     template <class Arg>

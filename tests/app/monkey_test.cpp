@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/stream_capture.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -13,24 +14,41 @@ struct Played {
     std::string out, err;
 };
 
-Played play(const std::filesystem::path& content, std::uint64_t seed, long events) {
+railsite::MonkeyOptions optionsFor(const std::filesystem::path& content, std::uint64_t seed, long events) {
     railsite::MonkeyOptions options;
     options.contentDir = content;
     options.seed = seed;
     options.events = events;
+    return options;
+}
+
+Played play(const std::filesystem::path& content, std::uint64_t seed, long events) {
+    const railsite::MonkeyOptions options = optionsFor(content, seed, events);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int status = railsite::runMonkey(options);
     return {status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
 }
 
+// The same, catching the streams rather than descriptors 1 and 2, which holds under node too
+// (there a redirected descriptor loses the writes); what the crash and fault reports write
+// straight to descriptor 2 is not caught.
+Played playCatchingStreams(const std::filesystem::path& content, std::uint64_t seed, long events) {
+    const railsite::MonkeyOptions options = optionsFor(content, seed, events);
+    rstest::captureStdout();
+    rstest::captureStderr();
+    const int status = railsite::runMonkey(options);
+    std::string out = rstest::capturedStdout();
+    return {status, std::move(out), rstest::capturedStderr()};
+}
+
 TEST(Monkey, TheSameSeedPlaysTheSameGame) {
-    const Played a = play(RAILSITE_SOURCE_CONTENT, 5, 800);
-    const Played b = play(RAILSITE_SOURCE_CONTENT, 5, 800);
+    const Played a = playCatchingStreams(RAILSITE_SOURCE_CONTENT, 5, 800);
+    const Played b = playCatchingStreams(RAILSITE_SOURCE_CONTENT, 5, 800);
     EXPECT_EQ(a.status, 0) << a.err;
     EXPECT_NE(a.out.find("monkey: 800 events, "), std::string::npos) << a.out;
     EXPECT_EQ(a.out, b.out) << "the counts of frames, loads, restarts and kills differ";
-    const Played c = play(RAILSITE_SOURCE_CONTENT, 6, 800);
+    const Played c = playCatchingStreams(RAILSITE_SOURCE_CONTENT, 6, 800);
     EXPECT_NE(a.out, c.out) << "another seed plays another game";
 }
 

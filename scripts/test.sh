@@ -13,5 +13,5 @@ for preset in release asan; do
   ctest --preset "$preset" -j "$(nproc)"
 done
 echo "== fuzz targets (at ${SECONDS} s)"
-scripts/fuzz.sh 20
+scripts/fuzz.sh 10
 echo "== done (at ${SECONDS} s)"

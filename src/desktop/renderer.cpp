@@ -387,6 +387,17 @@ std::vector<unsigned char> makeNoise(int size) {
     return texels;
 }
 
+// Whether the window's framebuffer has a depth buffer (one made for the high look has none).
+bool defaultFramebufferHasDepth() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE) return false;
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits > 0;
+}
+
 // How the bound 2D texture is sampled: its filters and the wrap on both axes.
 void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
@@ -440,6 +451,7 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    windowHasDepth_ = defaultFramebufferHasDepth();
     if (quality_ == GraphicsQuality::High) makeHighResources();
 }
 
@@ -466,13 +478,17 @@ void Renderer::releaseHighResources() {
     glDeleteTextures(1, &shadowTexture_);
     glDeleteTextures(1, &noiseTexture_);
     glDeleteProgram(smoothProgram_);
+    releaseTarget();
+    shadowKept_ = false;
+    highReady_ = false;
+}
+
+void Renderer::releaseTarget() {
     glDeleteFramebuffers(1, &targetFbo_);
     glDeleteTextures(1, &targetColor_);
     glDeleteRenderbuffers(1, &targetDepth_);
-    targetColor_ = 0;
+    targetFbo_ = targetColor_ = targetDepth_ = 0;
     targetWidth_ = targetHeight_ = 0;
-    shadowKept_ = false;
-    highReady_ = false;
 }
 
 void Renderer::setQuality(GraphicsQuality q) {
@@ -500,7 +516,9 @@ void Renderer::makeHighResources() {
 
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
+    // 16 bits resolve about 5 mm over the map's depth range, well under its polygon offset
+    // and its texels (about 17 cm); 24 bits are stored in 32 on most drivers, twice the memory.
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize);
     setSampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -527,13 +545,15 @@ void Renderer::makeHighResources() {
 
     smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
     smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
-    glGenFramebuffers(1, &targetFbo_);
-    glGenRenderbuffers(1, &targetDepth_);
     highReady_ = true;
 }
 
 void Renderer::resizeTarget(int width, int height) {
-    if (width == targetWidth_ && height == targetHeight_) return;
+    if (targetFbo_ && width == targetWidth_ && height == targetHeight_) return;
+    if (!targetFbo_) {
+        glGenFramebuffers(1, &targetFbo_);
+        glGenRenderbuffers(1, &targetDepth_);
+    }
     // A texture's storage is fixed once made: a new size needs a new texture.
     glDeleteTextures(1, &targetColor_);
     glGenTextures(1, &targetColor_);
@@ -586,6 +606,22 @@ void Renderer::draw(const FrameView& frame, int width, int height) {
 }
 
 void Renderer::drawLow(const FrameView& frame, int width, int height) {
+    // A window made for the high look has no depth buffer: the view is drawn into the
+    // picture, which has one, and copied into the window as it is.
+    if (!windowHasDepth_) {
+        resizeTarget(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+        drawLowView(frame, width, height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    drawLowView(frame, width, height);
+}
+
+void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 clear = glm::vec3(bg.r, bg.g, bg.b) * frame.tint.a + glm::vec3(frame.tint);
     glViewport(0, 0, width, height);

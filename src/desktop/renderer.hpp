@@ -61,7 +61,9 @@ private:
     void makeHighResources();
     void releaseHighResources();
     void resizeTarget(int width, int height);
+    void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
+    void drawLowView(const FrameView& frame, int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
     /// The opaque batches, then the see-through ones blended over them.
     void drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid);
@@ -92,6 +94,7 @@ private:
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;
     bool highReady_ = false;
+    bool windowHasDepth_ = true;
     int drawCalls_ = 0;
 };
 

@@ -398,6 +398,26 @@ bool defaultFramebufferHasDepth() {
     return bits > 0;
 }
 
+// The next smaller level of a square RGBA texture: each texel the mean of the two rows of the
+// two texels it covers, rounded at each step, as a bilinear read halfway between them gives.
+// Made here rather than by glGenerateMipmap, which on a software renderer compiles a drawing
+// program of its own for it (megabytes held for the rest of the run); on Mesa's llvmpipe the
+// levels come out the same.
+std::vector<unsigned char> halveTexture(const std::vector<unsigned char>& texels, int size) {
+    const int half = size / 2;
+    std::vector<unsigned char> out(static_cast<std::size_t>(half * half * 4));
+    auto at = [&](int x, int y, int c) { return static_cast<int>(texels[static_cast<std::size_t>((y * size + x) * 4 + c)]); };
+    auto mean = [](int a, int b) { return (a + b + 1) / 2; };
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int top = mean(at(2 * x, 2 * y, c), at(2 * x + 1, 2 * y, c));
+                const int bottom = mean(at(2 * x, 2 * y + 1, c), at(2 * x + 1, 2 * y + 1, c));
+                out[static_cast<std::size_t>((y * half + x) * 4 + c)] = static_cast<unsigned char>(mean(top, bottom));
+            }
+    return out;
+}
+
 // How the bound 2D texture is sampled: its filters and the wrap on both axes.
 void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
@@ -524,11 +544,13 @@ void Renderer::makeHighResources() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
     constexpr int kNoiseSize = 256;
-    const auto noise = makeNoise(kNoiseSize);
     glGenTextures(1, &noiseTexture_);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    auto level = makeNoise(kNoiseSize);
+    for (int l = 0, size = kNoiseSize; size >= 1; ++l, size /= 2) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (size > 1) level = halveTexture(level, size);
+    }
     setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");

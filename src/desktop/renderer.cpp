@@ -251,29 +251,34 @@ constexpr int kSkyStrips = 24;
 // the mean around it, relative to the contrast there (a step of a stair stands out most),
 // and blends it toward the neighbour across the edge by up to a half: both sides of an edge
 // meet in a soft step, and the corners of stairs are rounded off. Flat areas and faint
-// patterns keep their pixels. Exact reads only: filtered ones are dear on a software renderer.
+// patterns keep their pixels.
+// On a software renderer every step of this shader is paid for each of the window's pixels,
+// so it is kept to the fewest: unfiltered reads (a filtered one costs several times as much)
+// at the pixel's own place handed on by the vertices, with the neighbours as fixed offsets and
+// the window's edge left to the sampler's clamp (no clamping arithmetic), and one triangle
+// over the window.
 const char* kSmoothVertex = R"(#version 300 es
+out vec2 vPlace;  // where the pixel is in the picture, 0 to 1
 void main() {
-    // Two triangles over the whole window (a software renderer fills such a rectangle fastest).
-    int c = gl_VertexID;
-    vec2 p = vec2((c == 1 || c == 4 || c == 5) ? 1.0 : -1.0, (c == 2 || c == 3 || c == 5) ? 1.0 : -1.0);
+    // One triangle twice the window's size each way: its corners at (-1, -1), (3, -1), (-1, 3).
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vPlace = p * 0.5 + 0.5;
     gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
 const char* kSmoothFragment = R"(#version 300 es
 precision highp float;
-uniform highp sampler2D uPicture;
+uniform highp sampler2D uPicture;  // sampled nearest, clamped to its edge
+in vec2 vPlace;
 out vec4 fragColor;
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(uPicture, 0) - 1;  // the window's edge: its own pixels stand in
-    vec3 m = texelFetch(uPicture, p, 0).rgb;
-    vec3 n = texelFetch(uPicture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
-    vec3 s = texelFetch(uPicture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
-    vec3 e = texelFetch(uPicture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
-    vec3 w = texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+    vec3 m = texture(uPicture, vPlace).rgb;
+    vec3 n = textureOffset(uPicture, vPlace, ivec2(0, 1)).rgb;
+    vec3 s = textureOffset(uPicture, vPlace, ivec2(0, -1)).rgb;
+    vec3 e = textureOffset(uPicture, vPlace, ivec2(1, 0)).rgb;
+    vec3 w = textureOffset(uPicture, vPlace, ivec2(-1, 0)).rgb;
     float lm = dot(m, kLuma), ln = dot(n, kLuma), ls = dot(s, kLuma), le = dot(e, kLuma), lw = dot(w, kLuma);
     float lo = min(lm, min(min(ln, ls), min(le, lw)));
     float hi = max(lm, max(max(ln, ls), max(le, lw)));
@@ -534,7 +539,8 @@ void Renderer::resizeTarget(int width, int height) {
     glGenTextures(1, &targetColor_);
     glBindTexture(GL_TEXTURE_2D, targetColor_);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
-    setSampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    // The edge pass reads whole texels, its neighbours at the window's edge clamped to it.
+    setSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -757,7 +763,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targetColor_);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

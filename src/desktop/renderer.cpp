@@ -251,29 +251,34 @@ constexpr int kSkyStrips = 24;
 // the mean around it, relative to the contrast there (a step of a stair stands out most),
 // and blends it toward the neighbour across the edge by up to a half: both sides of an edge
 // meet in a soft step, and the corners of stairs are rounded off. Flat areas and faint
-// patterns keep their pixels. Exact reads only: filtered ones are dear on a software renderer.
+// patterns keep their pixels.
+// On a software renderer every step of this shader is paid for each of the window's pixels,
+// so it is kept to the fewest: unfiltered reads (a filtered one costs several times as much)
+// at the pixel's own place handed on by the vertices, with the neighbours as fixed offsets and
+// the window's edge left to the sampler's clamp (no clamping arithmetic), and one triangle
+// over the window.
 const char* kSmoothVertex = R"(#version 300 es
+out vec2 vPlace;  // where the pixel is in the picture, 0 to 1
 void main() {
-    // Two triangles over the whole window (a software renderer fills such a rectangle fastest).
-    int c = gl_VertexID;
-    vec2 p = vec2((c == 1 || c == 4 || c == 5) ? 1.0 : -1.0, (c == 2 || c == 3 || c == 5) ? 1.0 : -1.0);
+    // One triangle twice the window's size each way: its corners at (-1, -1), (3, -1), (-1, 3).
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vPlace = p * 0.5 + 0.5;
     gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
 const char* kSmoothFragment = R"(#version 300 es
 precision highp float;
-uniform highp sampler2D uPicture;
+uniform highp sampler2D uPicture;  // sampled nearest, clamped to its edge
+in vec2 vPlace;
 out vec4 fragColor;
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(uPicture, 0) - 1;  // the window's edge: its own pixels stand in
-    vec3 m = texelFetch(uPicture, p, 0).rgb;
-    vec3 n = texelFetch(uPicture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
-    vec3 s = texelFetch(uPicture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
-    vec3 e = texelFetch(uPicture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
-    vec3 w = texelFetch(uPicture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+    vec3 m = texture(uPicture, vPlace).rgb;
+    vec3 n = textureOffset(uPicture, vPlace, ivec2(0, 1)).rgb;
+    vec3 s = textureOffset(uPicture, vPlace, ivec2(0, -1)).rgb;
+    vec3 e = textureOffset(uPicture, vPlace, ivec2(1, 0)).rgb;
+    vec3 w = textureOffset(uPicture, vPlace, ivec2(-1, 0)).rgb;
     float lm = dot(m, kLuma), ln = dot(n, kLuma), ls = dot(s, kLuma), le = dot(e, kLuma), lw = dot(w, kLuma);
     float lo = min(lm, min(min(ln, ls), min(le, lw)));
     float hi = max(lm, max(max(ln, ls), max(le, lw)));
@@ -308,23 +313,6 @@ Renderer::Uniforms uniformsOf(unsigned program) {
     return u;
 }
 
-// Whether the solid things stand where the shadow map drew them: each within a centimetre (a
-// few hundredths of a shadow texel), so bodies settling by a hair keep the map. Their
-// colours cast no shadow.
-bool castersStayed(const std::array<std::vector<MeshInstance>, kMeshKinds>& now,
-                   const std::array<std::vector<MeshInstance>, kMeshKinds>& drawn) {
-    constexpr float kStill = 0.01f;
-    for (int k = 0; k < kMeshKinds; ++k) {
-        if (now[k].size() != drawn[k].size()) return false;
-        for (std::size_t i = 0; i < now[k].size(); ++i)
-            for (int c = 0; c < 4; ++c) {
-                const glm::vec4 d = glm::abs(now[k][i].model[c] - drawn[k][i].model[c]);
-                if (std::max(std::max(d.x, d.y), std::max(d.z, d.w)) > kStill) return false;
-            }
-    }
-    return true;
-}
-
 glm::vec3 sunOf(const FrameView& frame) {
     const glm::vec3 sun = frame.sun.direction;
     return glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, -1, 0);
@@ -349,9 +337,11 @@ glm::mat4 fitShadowToView(const ViewPoint& view, const glm::vec3& sun) {
     const float texel = 2 * radius / kShadowSize;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
-    const float depth = -c.z;
-    const glm::mat4 projection =
-        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, depth - radius - kShadowCasterReach, depth + radius);
+    // The depth range moves in whole texels too, so a camera shaking by millimetres (following
+    // a machine on its springs) keeps the map where it is.
+    const float depth = std::floor(-c.z / texel) * texel;
+    const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                            depth - radius - kShadowCasterReach, depth + radius + texel);
     return projection * lightView;
 }
 
@@ -426,6 +416,26 @@ void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
+// A square depth texture of the shadow map's size and a framebuffer drawing into it.
+void makeDepthMap(unsigned& texture, unsigned& fbo) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // 16 bits resolve about 5 mm over the map's depth range, well under its polygon offset
+    // and its texels (about 17 cm); 24 bits are stored in 32 on most drivers, twice the memory.
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize);
+    setSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) throw GraphicsError("the driver cannot draw into a shadow map");
+}
+
 }  // namespace
 
 Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
@@ -440,7 +450,7 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(),
                      GL_STATIC_DRAW);
 
-        for (Batch* b : {&opaque_[k], &translucent_[k]}) {
+        for (Batch* b : {&opaque_[k], &translucent_[k], &casters_[k]}) {
             glGenVertexArrays(1, &b->vao);
             glGenBuffers(1, &b->instances);
             glBindVertexArray(b->vao);
@@ -477,7 +487,7 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
 
 Renderer::~Renderer() {
     for (int k = 0; k < kMeshKinds; ++k)
-        for (Batch* b : {&opaque_[k], &translucent_[k]}) {
+        for (Batch* b : {&opaque_[k], &translucent_[k], &casters_[k]}) {
             glDeleteVertexArrays(1, &b->vao);
             glDeleteBuffers(1, &b->instances);
         }
@@ -496,10 +506,13 @@ void Renderer::releaseHighResources() {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &stillFbo_);
+    glDeleteTextures(1, &stillTexture_);
+    stillFbo_ = stillTexture_ = 0;
     glDeleteTextures(1, &noiseTexture_);
     glDeleteProgram(smoothProgram_);
     releaseTarget();
-    shadowKept_ = false;
+    shadowCasters_.forget();
     highReady_ = false;
 }
 
@@ -534,11 +547,8 @@ void Renderer::makeHighResources() {
     skyTint_ = glGetUniformLocation(skyProgram_, "uTint");
     glGenVertexArrays(1, &skyVao_);
 
-    glGenTextures(1, &shadowTexture_);
+    makeDepthMap(shadowTexture_, shadowFbo_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    // 16 bits resolve about 5 mm over the map's depth range, well under its polygon offset
-    // and its texels (about 17 cm); 24 bits are stored in 32 on most drivers, twice the memory.
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize);
     setSampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -554,16 +564,6 @@ void Renderer::makeHighResources() {
     setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");
-
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!shadowOk) throw GraphicsError("the driver cannot draw into a shadow map");
 
     smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
     smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
@@ -581,7 +581,8 @@ void Renderer::resizeTarget(int width, int height) {
     glGenTextures(1, &targetColor_);
     glBindTexture(GL_TEXTURE_2D, targetColor_);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
-    setSampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
+    // The edge pass reads whole texels, its neighbours at the window's edge clamped to it.
+    setSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -661,22 +662,23 @@ void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     glUniform1f(low_.ambient, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
     glUniform4fv(low_.tint, 1, glm::value_ptr(frame.tint));
 
-    drawSolidThenSeeThrough(frame, true);
-}
-
-void Renderer::drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid) {
-    drawSolid(frame, uploadSolid);
+    orderSolid(frame);
+    drawSolid();
     drawSeeThrough(frame);
 }
 
-void Renderer::drawSolid(const FrameView& frame, bool upload) {
+void Renderer::orderSolid(const FrameView& frame) {
+    for (int k = 0; k < kMeshKinds; ++k) nearestFirst(frame.opaque[k], frame.view.eye, solidNearFirst_[k], sortKeys_);
+}
+
+void Renderer::drawSolid() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
     glDisable(GL_BLEND);
-    drawBatches(opaque_, frame.opaque, upload);
+    drawBatches(opaque_, solidNearFirst_, true);
 }
 
 // See-through things last, over what is solid, without hiding each other.
@@ -694,6 +696,43 @@ void Renderer::drawSeeThrough(const FrameView& frame) {
     glDisable(GL_BLEND);
 }
 
+void Renderer::makeStillMap() {
+    if (stillFbo_ == 0) makeDepthMap(stillTexture_, stillFbo_);
+}
+
+void Renderer::drawShadowMap(const FrameView& frame, const glm::mat4& lightViewProjection) {
+    const ShadowCasters::Work work = shadowCasters_.update(frame.opaque, lightViewProjection);
+    if (work == ShadowCasters::Work::Keep) return;
+    const bool movers = shadowCasters_.anyMovers();
+    if (movers) makeStillMap();
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // planes are seen from both sides, and cast from both
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);  // a blit is cut by it
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    if (work == ShadowCasters::Work::All) {
+        // With nothing moving among them, the still things go straight into the shadow map.
+        glBindFramebuffer(GL_FRAMEBUFFER, movers ? stillFbo_ : shadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawBatches(casters_, shadowCasters_.still(), true);
+    }
+    if (movers) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        drawBatches(casters_, shadowCasters_.movers(), true);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     resizeTarget(width, height);
     const rs::Color& bg = frame.view.background;
@@ -706,29 +745,10 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const glm::vec3 sun = sunOf(frame);
     const glm::mat4 lightVP = fitShadowToView(frame.view, sun);
 
-    // 1. The sun's view of what is solid, drawn again only when that or the map's place
-    // changed: while nothing moves (a menu, a panel over a still site, a machine standing)
-    // the map is kept.
-    const bool shadowStale = !shadowKept_ || lightVP != shadowSunView_ || !castersStayed(frame.opaque, shadowCasters_);
-    const bool shadowDrawn = scene && shadowStale;
-    if (shadowDrawn) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);  // planes are seen from both sides, and cast from both
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(shadowProgram_);
-        glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightVP));
-        drawBatches(opaque_, frame.opaque, true);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        shadowCasters_ = frame.opaque;
-        shadowSunView_ = lightVP;
-        shadowKept_ = true;
-    }
+    // 1. The sun's view of what is solid, brought up to date only when something moved or
+    // the map's place changed: while nothing moves (a menu, a panel over a still site, a
+    // machine standing) the map is kept.
+    if (scene) drawShadowMap(frame, lightVP);
 
     // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
     // nothing was drawn, so a pixel is coloured once), then what is see-through.
@@ -758,8 +778,8 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
         glUniform1i(noiseUniform_, 1);
         glActiveTexture(GL_TEXTURE0);
-        // The shadow pass uploaded the solid ones, unless it kept last frame's map.
-        drawSolid(frame, !shadowDrawn);
+        orderSolid(frame);
+        drawSolid();
     }
 
     // The sky lies at the far end of the depth range: it fills what the depth test finds empty.
@@ -801,7 +821,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targetColor_);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

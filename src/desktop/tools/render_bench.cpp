@@ -20,6 +20,7 @@
 #include "desktop/desktop_app.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
+#include "frontend/MainMenu.hpp"
 #include "frontend/Menu.hpp"
 
 namespace {
@@ -32,12 +33,15 @@ const char* kUsage =
     "                             [--only NAME] [--levels N]\n"
     "(the look: low by default, as a software renderer's player gets it; --only NAME times one row\n"
     "alone, as the table names it: a scene, \"GamePlay, level N\", \"levels\" for every level or\n"
-    "\"everything\" for every level's meshes at once; --levels N plays levels 1 to N of the main\n"
-    "list in the gameplay scene, 11 by default, 0 for none)\n"
+    "\"everything\" for every level's meshes at once; --levels N plays levels 1 to N in the gameplay\n"
+    "scene, 23 by default (1 to 11 the main menu's list, 12 to 23 the extended menu's 1 to 12), 0 for none)\n"
     "Frame times of the shipped scenes, the time to the menu's first frame and the peak memory.\n"
     "Unless set, SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy and LP_NUM_THREADS=2.\n";
 
 constexpr float kFrame = 1.0f / 60.0f;
+/// Levels of the main menu's list; those after them are the extended menu's, in the same scene.
+constexpr int kMainLevels = 11;
+constexpr int kAllLevels = 23;
 constexpr int kWarmUp = 30;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -91,13 +95,18 @@ Timing measure(DesktopApp& app, int frames) {
     return t;
 }
 
-// Past a level's opening as a player gets past it: presses the shown "SKIP INTRO" and
-// "GOT IT" buttons as they come, for up to 10 s of game time, until the level is on.
+// Past a level's opening as a player gets past it: presses the shown "SKIP INTRO", "GOT IT"
+// and "START" buttons as they come, for up to 10 s of game time, until the level is on. The
+// main list's levels are on at "GOT IT"; the extended menu's show their site 2 s after the
+// instruction panel's "START".
 void openLevel(DesktopApp& app) {
+    constexpr int kShownAfterStart = 150;  // frames: the 2 s and a little more
+    int startPressedAt = -1;
     for (int frame = 0; frame < 600; ++frame) {
         app.frame(kFrame);
         glFinish();
         app.present();
+        if (startPressedAt >= 0 && frame - startPressedAt >= kShownAfterStart) return;
         if (frame % 15 != 0) continue;
         rs::Scene* scene = app.engine().scene();
         if (!scene) return;
@@ -105,12 +114,26 @@ void openLevel(DesktopApp& app) {
             for (rs::Button* b : root->getComponentsInChildren<rs::Button>()) {
                 if (!b->isActiveAndEnabled() || !b->interactable) continue;
                 if (b->label == "SKIP INTRO") b->press();
+                if (b->label == "START" && startPressedAt < 0) {
+                    b->press();
+                    startPressedAt = frame;
+                }
                 if (b->label == "GOT IT") {
                     b->press();
                     return;
                 }
             }
     }
+}
+
+// Opens level `level` as its button does: the main menu's for 1 to 11, the extended menu's
+// (its level level - 11) after them.
+void chooseLevel(DesktopApp& app, int level) {
+    app.engine().store().setInt(railsite::keys::kLevelNo, level);
+    if (level <= kMainLevels)
+        railsite::Menu::levelnum = level;
+    else
+        railsite::MainMenu::levelNo = level - kMainLevels;
 }
 
 void row(const std::string& name, const Timing& t) {
@@ -132,7 +155,7 @@ int main(int argc, char** argv) {
     int frames = 300, width = 1280, height = 720;
     std::string graphics = "low";
     std::string only;
-    int levels = 11;
+    int levels = kAllLevels;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -149,7 +172,8 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--only" && hasValue) {
             only = argv[++i];
-        } else if (a == "--levels" && hasValue && (std::string(argv[i + 1]) == "0" || number(argv[i + 1], levels))) {
+        } else if (a == "--levels" && hasValue &&
+                   (std::string(argv[i + 1]) == "0" || (number(argv[i + 1], levels) && levels <= kAllLevels))) {
             if (std::string(argv[++i]) == "0") levels = 0;
         } else if (a == "--graphics" && hasValue && (std::string(argv[i + 1]) == "low" || std::string(argv[i + 1]) == "high")) {
             graphics = argv[++i];
@@ -209,12 +233,11 @@ int main(int argc, char** argv) {
             app.engine().loadSceneNow(static_cast<int>(i));
             timeIt(scenes[i].name, measure(app, frames));
         }
-        // Each level as its button in the main menu opens it, past its opening.
+        // Each level as its button in either menu opens it, past its opening.
         for (int level = 1; gameplay >= 0 && level <= levels; ++level) {
             const std::string name = "GamePlay, level " + std::to_string(level);
             if (!only.empty() && only != "levels" && only != name) continue;
-            app.engine().store().setInt(railsite::keys::kLevelNo, level);
-            railsite::Menu::levelnum = level;
+            chooseLevel(app, level);
             app.engine().loadSceneNow(gameplay);
             openLevel(app);
             timeIt(name, measure(app, frames));
@@ -222,10 +245,7 @@ int main(int argc, char** argv) {
         // Every level's objects drawn at once: more than any one level ever shows.
         if (gameplay >= 0 && (only.empty() || only == "everything")) {
             // On the level last timed, or the first, as the game opens this scene with none chosen.
-            if (!app.engine().store().hasKey(railsite::keys::kLevelNo)) {
-                app.engine().store().setInt(railsite::keys::kLevelNo, 1);
-                railsite::Menu::levelnum = 1;
-            }
+            if (!app.engine().store().hasKey(railsite::keys::kLevelNo)) chooseLevel(app, 1);
             app.engine().loadSceneNow(gameplay);
             app.setDrawEverything(true);
             row("GamePlay, every level's meshes", measure(app, frames));

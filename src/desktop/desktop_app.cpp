@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iostream>
 
 #include "core/game.hpp"
@@ -72,6 +75,15 @@ void keepFontCoverageOnly(ImFontAtlas& atlas) {
     glBindTexture(GL_TEXTURE_2D, 0);
 #else
     (void)atlas;
+#endif
+}
+
+// Loading a scene and drawing its first frame (the driver compiling what it draws) free much
+// of what they took, but the C library keeps those pages in its heap. Handed back once a
+// scene's first frame is shown, they no longer count towards what the game holds in play.
+void handBackFreeHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 
@@ -248,6 +260,7 @@ void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     auto previous = engine.onSceneLoaded;
     engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
         sceneChanged_ = true;
+        handBackHeap_ = true;
         pointers_.releaseAll();
         if (previous) previous(scene);
     };
@@ -562,6 +575,10 @@ void DesktopApp::present() {
     }
     inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 #endif
+    if (handBackHeap_) {
+        handBackHeap_ = false;
+        handBackFreeHeap();
+    }
 }
 
 bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }

@@ -23,6 +23,7 @@
 #include "frontend/Menu.hpp"
 #include "desktop/audio_device.hpp"
 #include "desktop/gamepad.hpp"
+#include "desktop/gl_program.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
@@ -190,6 +191,10 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
         throw StartupError("railsite: the graphics driver offers no OpenGL ES 3.0 context");
 #endif
+    // The driver's binaries of the programs, kept beside the player's progress: every start
+    // after the first loads them instead of compiling GLSL, which on a software renderer
+    // holds megabytes for as long as the window is open.
+    keepProgramsIn(options_.saveDir / "programs");
     // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.
     if (mode_ == Mode::Play) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -305,6 +310,7 @@ void DesktopApp::close(bool rememberWindow) {
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     inFlight_ = nullptr;
     if (gl_) SDL_GL_DeleteContext(gl_);
+    keepProgramsIn({});
     gl_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;

@@ -250,6 +250,9 @@ void main() {
 }
 )";
 
+/// The share of the view's light under a dimming panel (FrameView::tint) at or below which
+/// its edges are not smoothed.
+constexpr float kSmoothedTint = 0.5f;
 /// Strips of the sky over the window's height (fewer over a part of it).
 constexpr int kSkyStrips = 24;
 /// The sky's colour below the horizon, as a share of the horizon's, from where the eye looks
@@ -674,7 +677,10 @@ void Renderer::drawSeeThrough(const FrameView& frame) {
 }
 
 void Renderer::drawHigh(const FrameView& frame, int width, int height) {
-    resizeTarget(width, height);
+    // Under a panel that dims the view to kSmoothedTint of its light or less, its stairs are
+    // too faint to be worth a pass over every pixel: it is drawn straight into the window.
+    const bool smoothed = frame.tint.a > kSmoothedTint;
+    if (smoothed) resizeTarget(width, height);
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -711,7 +717,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
 
     // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
     // nothing was drawn, so a pixel is coloured once), then what is see-through.
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothed ? targetFbo_ : 0);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     // The colour is the sky's below the horizon, where the sky's strips end.
@@ -754,7 +760,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     rotation[3] = glm::vec4(0, 0, 0, 1);
     const glm::mat4 skyInverse = glm::inverse(frame.view.projection * rotation);
     const float lowest = lowestSkyRow(skyInverse);
-    if (lowest < 1) {
+    if (lowest < 1 && frame.tint.a > 0) {  // an opaque panel leaves the clear's colour
         // As many strips over the part as the whole window has, by their height.
         const int strips = std::max(1, static_cast<int>(std::ceil(kSkyStrips * (1 - lowest) / 2)));
         glUseProgram(skyProgram_);
@@ -780,6 +786,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     }
 
     // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+    if (!smoothed) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);

@@ -327,23 +327,6 @@ Renderer::Uniforms uniformsOf(unsigned program) {
     return u;
 }
 
-// Whether the solid things stand where the shadow map drew them: each within a centimetre (a
-// few hundredths of a shadow texel), so bodies settling by a hair keep the map. Their
-// colours cast no shadow.
-bool castersStayed(const std::array<std::vector<MeshInstance>, kMeshKinds>& now,
-                   const std::array<std::vector<MeshInstance>, kMeshKinds>& drawn) {
-    constexpr float kStill = 0.01f;
-    for (int k = 0; k < kMeshKinds; ++k) {
-        if (now[k].size() != drawn[k].size()) return false;
-        for (std::size_t i = 0; i < now[k].size(); ++i)
-            for (int c = 0; c < 4; ++c) {
-                const glm::vec4 d = glm::abs(now[k][i].model[c] - drawn[k][i].model[c]);
-                if (std::max(std::max(d.x, d.y), std::max(d.z, d.w)) > kStill) return false;
-            }
-    }
-    return true;
-}
-
 glm::vec3 sunOf(const FrameView& frame) {
     const glm::vec3 sun = frame.sun.direction;
     return glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, -1, 0);
@@ -368,9 +351,11 @@ glm::mat4 fitShadowToView(const ViewPoint& view, const glm::vec3& sun) {
     const float texel = 2 * radius / kShadowSize;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
-    const float depth = -c.z;
-    const glm::mat4 projection =
-        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, depth - radius - kShadowCasterReach, depth + radius);
+    // The depth range moves in whole texels too, so a camera shaking by millimetres (following
+    // a machine on its springs) keeps the map where it is.
+    const float depth = std::floor(-c.z / texel) * texel;
+    const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                            depth - radius - kShadowCasterReach, depth + radius + texel);
     return projection * lightView;
 }
 
@@ -434,6 +419,24 @@ void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
+// A square depth texture of the shadow map's size and a framebuffer drawing into it.
+void makeDepthMap(unsigned& texture, unsigned& fbo) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
+    setSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) throw GraphicsError("the driver cannot draw into a shadow map");
+}
+
 }  // namespace
 
 Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
@@ -448,7 +451,7 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(),
                      GL_STATIC_DRAW);
 
-        for (Batch* b : {&opaque_[k], &translucent_[k]}) {
+        for (Batch* b : {&opaque_[k], &translucent_[k], &casters_[k]}) {
             glGenVertexArrays(1, &b->vao);
             glGenBuffers(1, &b->instances);
             glBindVertexArray(b->vao);
@@ -484,7 +487,7 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
 
 Renderer::~Renderer() {
     for (int k = 0; k < kMeshKinds; ++k)
-        for (Batch* b : {&opaque_[k], &translucent_[k]}) {
+        for (Batch* b : {&opaque_[k], &translucent_[k], &casters_[k]}) {
             glDeleteVertexArrays(1, &b->vao);
             glDeleteBuffers(1, &b->instances);
         }
@@ -503,6 +506,9 @@ void Renderer::releaseHighResources() {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &stillFbo_);
+    glDeleteTextures(1, &stillTexture_);
+    stillFbo_ = stillTexture_ = 0;
     glDeleteTextures(1, &noiseTexture_);
     glDeleteProgram(smoothProgram_);
     glDeleteFramebuffers(1, &targetFbo_);
@@ -510,7 +516,7 @@ void Renderer::releaseHighResources() {
     glDeleteRenderbuffers(1, &targetDepth_);
     targetColor_ = 0;
     targetWidth_ = targetHeight_ = 0;
-    shadowKept_ = false;
+    shadowCasters_.forget();
     highReady_ = false;
 }
 
@@ -537,9 +543,8 @@ void Renderer::makeHighResources() {
     skyStrips_ = glGetUniformLocation(skyProgram_, "uStrips");
     glGenVertexArrays(1, &skyVao_);
 
-    glGenTextures(1, &shadowTexture_);
+    makeDepthMap(shadowTexture_, shadowFbo_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
     setSampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -553,16 +558,6 @@ void Renderer::makeHighResources() {
     setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");
-
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!shadowOk) throw GraphicsError("the driver cannot draw into a shadow map");
 
     smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
     smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
@@ -643,22 +638,23 @@ void Renderer::drawLow(const FrameView& frame, int width, int height) {
     glUniform1f(low_.ambient, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
     glUniform4fv(low_.tint, 1, glm::value_ptr(frame.tint));
 
-    drawSolidThenSeeThrough(frame, true);
-}
-
-void Renderer::drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid) {
-    drawSolid(frame, uploadSolid);
+    orderSolid(frame);
+    drawSolid();
     drawSeeThrough(frame);
 }
 
-void Renderer::drawSolid(const FrameView& frame, bool upload) {
+void Renderer::orderSolid(const FrameView& frame) {
+    for (int k = 0; k < kMeshKinds; ++k) nearestFirst(frame.opaque[k], frame.view.eye, solidNearFirst_[k], sortKeys_);
+}
+
+void Renderer::drawSolid() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
     glDisable(GL_BLEND);
-    drawBatches(opaque_, frame.opaque, upload);
+    drawBatches(opaque_, solidNearFirst_, true);
 }
 
 // See-through things last, over what is solid, without hiding each other.
@@ -676,6 +672,43 @@ void Renderer::drawSeeThrough(const FrameView& frame) {
     glDisable(GL_BLEND);
 }
 
+void Renderer::makeStillMap() {
+    if (stillFbo_ == 0) makeDepthMap(stillTexture_, stillFbo_);
+}
+
+void Renderer::drawShadowMap(const FrameView& frame, const glm::mat4& lightViewProjection) {
+    const ShadowCasters::Work work = shadowCasters_.update(frame.opaque, lightViewProjection);
+    if (work == ShadowCasters::Work::Keep) return;
+    const bool movers = shadowCasters_.anyMovers();
+    if (movers) makeStillMap();
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // planes are seen from both sides, and cast from both
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);  // a blit is cut by it
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    if (work == ShadowCasters::Work::All) {
+        // With nothing moving among them, the still things go straight into the shadow map.
+        glBindFramebuffer(GL_FRAMEBUFFER, movers ? stillFbo_ : shadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawBatches(casters_, shadowCasters_.still(), true);
+    }
+    if (movers) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        drawBatches(casters_, shadowCasters_.movers(), true);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     // Under a panel that dims the view to kSmoothedTint of its light or less, its stairs are
     // too faint to be worth a pass over every pixel: it is drawn straight into the window.
@@ -691,29 +724,10 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const glm::vec3 sun = sunOf(frame);
     const glm::mat4 lightVP = fitShadowToView(frame.view, sun);
 
-    // 1. The sun's view of what is solid, drawn again only when that or the map's place
-    // changed: while nothing moves (a menu, a panel over a still site, a machine standing)
-    // the map is kept.
-    const bool shadowStale = !shadowKept_ || lightVP != shadowSunView_ || !castersStayed(frame.opaque, shadowCasters_);
-    const bool shadowDrawn = scene && shadowStale;
-    if (shadowDrawn) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);  // planes are seen from both sides, and cast from both
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(shadowProgram_);
-        glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightVP));
-        drawBatches(opaque_, frame.opaque, true);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        shadowCasters_ = frame.opaque;
-        shadowSunView_ = lightVP;
-        shadowKept_ = true;
-    }
+    // 1. The sun's view of what is solid, brought up to date only when something moved or
+    // the map's place changed: while nothing moves (a menu, a panel over a still site, a
+    // machine standing) the map is kept.
+    if (scene) drawShadowMap(frame, lightVP);
 
     // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
     // nothing was drawn, so a pixel is coloured once), then what is see-through.
@@ -746,8 +760,8 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
         glUniform1i(noiseUniform_, 1);
         glActiveTexture(GL_TEXTURE0);
-        // The shadow pass uploaded the solid ones, unless it kept last frame's map.
-        drawSolid(frame, !shadowDrawn);
+        orderSolid(frame);
+        drawSolid();
     }
 
     // The sky lies at the far end of the depth range: it fills what the depth test finds empty.

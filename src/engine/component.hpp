@@ -17,7 +17,10 @@ struct ComponentType;
 
 /// A part of a scene object. Hooks are called by the engine only; a hook that raises a
 /// ContentFault is ended there and reported with one diagnostic line.
-class Component : public Object {
+///
+/// Each starts on a cache line of its own: what the frame loop reads of every component it
+/// visits (the class, the switches, the object) is then one line, not two.
+class alignas(64) Component : public Object {
 public:
     ~Component() override = default;
 

@@ -146,14 +146,17 @@ private:
     bool destroyPending_ = false;
     unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
     Quat localRot_{1, 0, 0, 0};
+    // The second line: what a move touches besides (marking goes down to the children), and
+    // the world rotation that children and physics read.
     Vec3 localPos_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRot_{1, 0, 0, 0};
+    std::vector<std::unique_ptr<GameObject>> children_;
+    // The third line: the world matrix on its own.
     mutable glm::mat4 world_{1};
     mutable Vec3 localEuler_{0, 0, 0};
 
     Scene* scene_;
-    std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_;
     std::string tag_ = "Untagged";

@@ -158,29 +158,28 @@ struct BodyRec;
 /// of every collider, and what a search for pairs reads of each one it meets, each fill one
 /// cache line.
 struct alignas(64) ColliderRec {
-    // Read by the sync of every collider on every tick.
-    Collider* collider = nullptr;
-    unsigned long poseVersion = ~0ul;
-    ColliderClass cls = ColliderClass::Other;
-    // The state last built into Bullet.
-    bool trigger = false;
-    bool sensorIn = false;
-    // Queued for placing its sensor box, for placing it in the dynamics world.
-    bool sensorDirty = false;
-    bool dynDirty = false;
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
-    Vec3 center{0};
-    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long order = 0;
-
-    // Read by a search for pairs of each collider it meets.
+    // The first line: what a search for pairs reads of each collider it meets.
     unsigned long seen = 0;  // the last search that met it
     unsigned long dirtyPass = 0;
     std::size_t dirtyIndex = 0;
     // The rigid body it reports for (triggers too).
     BodyRec* owner = nullptr;
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+
+    // The second line: what the sync of every collider reads on every tick.
+    Collider* collider = nullptr;
+    unsigned long poseVersion = ~0ul;
+    ColliderClass cls = ColliderClass::Other;
+    // The state last built into Bullet.
+    bool trigger = false;
+    bool sensorIn = false;
+    // Queued for placing it in the dynamics world.
+    bool dynDirty = false;
+    // Moved or changed since the last report: its pairs are looked for again.
+    bool contactDirty = false;
+    Vec3 center{0};
+    Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
+    unsigned long order = 0;
 
     std::unique_ptr<btCollisionShape> shape;
     btTransform world = btTransform::getIdentity();  // pose of the shape's centre
@@ -478,10 +477,9 @@ struct PhysicsWorld::Impl {
     }
     ~Impl() {
         contactDirty.clear();
-        sensorQueue.clear();
         dynQueue.clear();
         for (auto& r : colliders) {
-            r->contactDirty = r->sensorDirty = r->dynDirty = false;
+            r->contactDirty = r->dynDirty = false;
             detachBullet(*r);
         }
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
@@ -510,8 +508,9 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     ContactGrid grid;
     std::vector<ColliderRec*> contactDirty;
-    // Colliders moved since their boxes were last placed, in the order they moved.
-    std::vector<ColliderRec*> sensorQueue, dynQueue;
+    // Fixed colliders and body parts moved since they were last placed in the dynamics
+    // world, in the order they moved.
+    std::vector<ColliderRec*> dynQueue;
     unsigned long reportPass = 0;
     btEmptyShape emptyShape;
 
@@ -545,10 +544,6 @@ struct PhysicsWorld::Impl {
             std::erase(contactDirty, &r);
             r.contactDirty = false;
         }
-        if (r.sensorDirty) {
-            std::erase(sensorQueue, &r);
-            r.sensorDirty = false;
-        }
         if (r.dynDirty) {
             std::erase(dynQueue, &r);
             r.dynDirty = false;
@@ -557,16 +552,11 @@ struct PhysicsWorld::Impl {
         r.fixed.reset();
     }
 
-    /// The collider moved: its boxes are placed again.
-    void queueMoved(ColliderRec& r) {
-        if (!r.sensorDirty) {
-            r.sensorDirty = true;
-            sensorQueue.push_back(&r);
-        }
-        if (!r.dynDirty) {
-            r.dynDirty = true;
-            dynQueue.push_back(&r);
-        }
+    /// The collider moved: its place in the dynamics world is set again in the next sync.
+    void queueDynamics(ColliderRec& r) {
+        if (r.dynDirty) return;
+        r.dynDirty = true;
+        dynQueue.push_back(&r);
     }
 
     /// The pairs of the collider are looked for again at the next report.
@@ -617,7 +607,7 @@ struct PhysicsWorld::Impl {
         if (version == r.poseVersion && r.sensorIn && c.isTrigger == r.trigger && c.center == r.center &&
             sameFields(r, c))
             return;  // nothing moved or changed
-        bool moved = false;
+        bool moved = false, placed = false;
         const Vec3 oldScale = r.scale;
         if (version != r.poseVersion) {
             const glm::mat4& m = o.worldMatrix();
@@ -650,7 +640,12 @@ struct PhysicsWorld::Impl {
             // Set in place: a copy of a pose just built stalls on reading what was just written.
             r.world.setRotation(toBt(rot));
             r.world.setOrigin(toBt(pos));
-            queueMoved(r);
+            // Its box goes to its new cells at once, while the record is at hand.
+            if (r.sensorIn) {
+                placeSensor(r);
+                grid.moved(r);
+            }
+            placed = true;
             markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
@@ -674,6 +669,8 @@ struct PhysicsWorld::Impl {
             r.fixed.reset();
         }
         if (!r.sensorIn) addSensor(r);
+        // Only a fixed collider and a part placed anew in its body have more to do there.
+        if (placed && (r.fixed || r.localMoved)) queueDynamics(r);
     }
 
     /// Which body each collider reports for; changes when bodies come and go.
@@ -765,15 +762,12 @@ struct PhysicsWorld::Impl {
         // for a few places ahead, so that their memory arrives while earlier ones are read.
         const std::size_t n = colliders.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(colliders[i + 8].get());
+            if (i + 8 < n) __builtin_prefetch(&colliders[i + 8]->collider);
             if (i + 4 < n) __builtin_prefetch(colliders[i + 4]->collider);
             if (i + 2 < n) __builtin_prefetch(&colliders[i + 2]->collider->gameObject());
             refreshCollider(*colliders[i]);
         }
-        if (!dynamics) {
-            pushSensors();
-            return;
-        }
+        if (!dynamics) return;
         const std::size_t nb = bodies.size();
         for (std::size_t i = 0; i < nb; ++i) {
             // As for the colliders: record, component and object asked for ahead.
@@ -821,18 +815,6 @@ struct PhysicsWorld::Impl {
         }
         dynQueue.clear();
         retired.clear();
-        pushSensors();
-    }
-
-    void pushSensors() {
-        for (std::size_t i = 0; i < sensorQueue.size(); ++i) {
-            if (i + 4 < sensorQueue.size()) __builtin_prefetch(sensorQueue[i + 4]->shape.get());
-            ColliderRec* r = sensorQueue[i];
-            r->sensorDirty = false;
-            placeSensor(*r);
-            if (r->sensorIn) grid.moved(*r);
-        }
-        sensorQueue.clear();
     }
 
     /// Dynamic bodies move their objects; true when one moved.

@@ -77,7 +77,10 @@ std::vector<GameObject*> Scene::findWithTag(const std::string& tag) const {
     return out;
 }
 
+bool Scene::listensForStay(const Component* c) { return !c->type_ || c->type_->triggerStay; }
+
 void Scene::registerComponent(Component* c) {
+    if (listensForStay(c)) ++stayListeners_;
     const unsigned ticks = c->type_ ? c->type_->ticks : kAllTicks;
     const bool listed[4] = {true, (ticks & kUpdateTick) != 0, (ticks & kLateUpdateTick) != 0,
                             (ticks & kFixedUpdateTick) != 0};
@@ -90,6 +93,7 @@ void Scene::registerComponent(Component* c) {
 }
 
 void Scene::unregisterComponent(Component* c) {
+    if (c->sceneSlots_[0] != Component::kNoSlot && listensForStay(c)) --stayListeners_;
     std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
     for (int i = 0; i < 4; ++i) {
         std::size_t& slot = c->sceneSlots_[i];

@@ -52,6 +52,7 @@ private:
     friend class GameObject;
     friend class Engine;
     void registerComponent(Component* c);
+    static bool listensForStay(const Component* c);
     void unregisterComponent(Component* c);
     void compact();
     void collectDestroyed();
@@ -70,6 +71,9 @@ private:
     std::vector<Component*> fixedUpdaters_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> activation_;  // objects whose shown state is changing, hooks pending
+    // Components listed whose class has its own trigger-stay hook: while there are none, the
+    // stay reports of a physics tick reach nobody and are not handed out at all.
+    std::size_t stayListeners_ = 0;
     bool needsCompact_ = false;
     bool live_ = false;
 };

@@ -370,6 +370,21 @@ TEST(Screenshot, AMovedThingsShadowMovesWithIt) {
     EXPECT_LT(luminanceStats(moved, 190, 384, 210, 389).first, 0.8 * open) << "where the moved tower's shadow falls";
 }
 
+// A thing that moves on and on is drawn over the kept map of the things that stand still: the
+// near wall's shadow stays, and the tower's follows it from frame to frame.
+TEST(Screenshot, AThingMovingEveryFrameKeepsTheStillThingsShadows) {
+    rstest::TempDir dir;
+    std::string play = "load Look\nrun 0.2\n";
+    for (int step = 0; step <= 5; ++step) play += "place Tower at " + std::to_string(-1.0 - 0.2 * step) + " 4 2\nrun 0.02\n";
+    const auto file = dir.write("shake.scn", play);
+    const Png shaken = shoot(dir, {"--content", kFixture, "--graphics", "high", "--scenario", file.string()});
+    ASSERT_FALSE(shaken.rgb.empty());
+    const double open = luminanceStats(shaken, 540, 450, 560, 470).first;
+    EXPECT_LT(luminanceStats(shaken, 150, 495, 200, 501).first, 0.8 * open) << "the near wall's shadow";
+    EXPECT_GT(luminanceStats(shaken, 640, 404, 660, 410).first, 0.95 * open) << "where the tower's shadow lay at first";
+    EXPECT_LT(luminanceStats(shaken, 190, 384, 210, 389).first, 0.8 * open) << "where the moved tower's shadow falls";
+}
+
 // The same fixture against a picture kept with the tests, within a tolerance for rounding in
 // the driver: a look that changes (a pattern, the shadow, the fog, the sky gone) fails here.
 TEST(Screenshot, TheHighLookMatchesItsReferencePicture) {

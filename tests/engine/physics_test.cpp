@@ -114,6 +114,28 @@ TEST(PhysicsReports, TriggerEnterStayAndLeaveAreReportedToBothSides) {
     EXPECT_EQ(w.take("Mover"), Seen{});
 }
 
+TEST(PhysicsReports, StaysReachAListenerAddedLaterAndOutliveAnotherListenerGoing) {
+    // While no script in the scene listens for stays they are not handed out at all; the
+    // count of listeners must follow scripts as they come and go.
+    World w([](rs::Scene& s) {
+        auto& zone = s.addRoot("Zone");
+        box(zone, {2, 2, 2}, true);
+        auto& mover = s.addRoot("Mover");
+        box(mover, {1, 1, 1});
+        body(mover, Body::Kinematic);
+        s.addRoot("Other");
+    });
+    w.ticks(2);
+    probe(w.at("Mover"));
+    probe(w.at("Other"));
+    w.ticks(2);
+    EXPECT_EQ(w.take("Mover"), (Seen{"stay Zone", "stay Zone"}));
+
+    w.at("Other").destroy();
+    w.ticks(2);
+    EXPECT_EQ(w.take("Mover"), (Seen{"stay Zone", "stay Zone"}));
+}
+
 TEST(PhysicsReports, ATurnedTriggerBoxTouchesOnlyWhereItsCornersReach) {
     // Turned 45 degrees about Y, a 1x1x1 trigger reaches 0.707 along X; a 0.5 box beside it
     // touches while its near face is inside that, though their bounding boxes meet further out.

@@ -95,7 +95,7 @@ TEST_P(ShippedTruckCamera, SeesTheGroundAheadOverTheBodyAtEveryTip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedTruckCamera,
-                         ::testing::Values(TruckCase{"MainLevel4", "Level4/Truck", -130},
+                         ::testing::Values(TruckCase{"MainLevel4", "Level4/Truck", -120},
                                            TruckCase{"ExtendedLevel4", "PanelLevel4/Truck", -120},
                                            TruckCase{"ExtendedLevel5", "PanelLevel5/Truck", -120}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -411,6 +411,37 @@ std::vector<unsigned char> makeNoise(int size) {
     return texels;
 }
 
+// Whether the window's framebuffer has a depth buffer (one made for the high look has none).
+bool defaultFramebufferHasDepth() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE) return false;
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits > 0;
+}
+
+// The next smaller level of a square RGBA texture: each texel the mean of the two rows of the
+// two texels it covers, rounded at each step, as a bilinear read halfway between them gives.
+// Made here rather than by glGenerateMipmap, which on a software renderer compiles a drawing
+// program of its own for it (megabytes held for the rest of the run); on Mesa's llvmpipe the
+// levels come out the same.
+std::vector<unsigned char> halveTexture(const std::vector<unsigned char>& texels, int size) {
+    const int half = size / 2;
+    std::vector<unsigned char> out(static_cast<std::size_t>(half * half * 4));
+    auto at = [&](int x, int y, int c) { return static_cast<int>(texels[static_cast<std::size_t>((y * size + x) * 4 + c)]); };
+    auto mean = [](int a, int b) { return (a + b + 1) / 2; };
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int top = mean(at(2 * x, 2 * y, c), at(2 * x + 1, 2 * y, c));
+                const int bottom = mean(at(2 * x, 2 * y + 1, c), at(2 * x + 1, 2 * y + 1, c));
+                out[static_cast<std::size_t>((y * half + x) * 4 + c)] = static_cast<unsigned char>(mean(top, bottom));
+            }
+    return out;
+}
+
 // How the bound 2D texture is sampled: its filters and the wrap on both axes.
 void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
@@ -423,7 +454,9 @@ void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
 void makeDepthMap(unsigned& texture, unsigned& fbo) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
+    // 16 bits resolve about 5 mm over the map's depth range, well under its polygon offset
+    // and its texels (about 17 cm); 24 bits are stored in 32 on most drivers, twice the memory.
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize);
     setSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &fbo);
@@ -482,6 +515,7 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    windowHasDepth_ = defaultFramebufferHasDepth();
     if (quality_ == GraphicsQuality::High) makeHighResources();
 }
 
@@ -511,13 +545,17 @@ void Renderer::releaseHighResources() {
     stillFbo_ = stillTexture_ = 0;
     glDeleteTextures(1, &noiseTexture_);
     glDeleteProgram(smoothProgram_);
+    releaseTarget();
+    shadowCasters_.forget();
+    highReady_ = false;
+}
+
+void Renderer::releaseTarget() {
     glDeleteFramebuffers(1, &targetFbo_);
     glDeleteTextures(1, &targetColor_);
     glDeleteRenderbuffers(1, &targetDepth_);
-    targetColor_ = 0;
+    targetFbo_ = targetColor_ = targetDepth_ = 0;
     targetWidth_ = targetHeight_ = 0;
-    shadowCasters_.forget();
-    highReady_ = false;
 }
 
 void Renderer::setQuality(GraphicsQuality q) {
@@ -550,24 +588,28 @@ void Renderer::makeHighResources() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
     constexpr int kNoiseSize = 256;
-    const auto noise = makeNoise(kNoiseSize);
     glGenTextures(1, &noiseTexture_);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    auto level = makeNoise(kNoiseSize);
+    for (int l = 0, size = kNoiseSize; size >= 1; ++l, size /= 2) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (size > 1) level = halveTexture(level, size);
+    }
     setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");
 
     smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
     smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
-    glGenFramebuffers(1, &targetFbo_);
-    glGenRenderbuffers(1, &targetDepth_);
     highReady_ = true;
 }
 
 void Renderer::resizeTarget(int width, int height) {
-    if (width == targetWidth_ && height == targetHeight_) return;
+    if (targetFbo_ && width == targetWidth_ && height == targetHeight_) return;
+    if (!targetFbo_) {
+        glGenFramebuffers(1, &targetFbo_);
+        glGenRenderbuffers(1, &targetDepth_);
+    }
     // A texture's storage is fixed once made: a new size needs a new texture.
     glDeleteTextures(1, &targetColor_);
     glGenTextures(1, &targetColor_);
@@ -621,6 +663,22 @@ void Renderer::draw(const FrameView& frame, int width, int height) {
 }
 
 void Renderer::drawLow(const FrameView& frame, int width, int height) {
+    // A window made for the high look has no depth buffer: the view is drawn into the
+    // picture, which has one, and copied into the window as it is.
+    if (!windowHasDepth_) {
+        resizeTarget(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+        drawLowView(frame, width, height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    drawLowView(frame, width, height);
+}
+
+void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 clear = glm::vec3(bg.r, bg.g, bg.b) * frame.tint.a + glm::vec3(frame.tint);
     glViewport(0, 0, width, height);

@@ -62,7 +62,9 @@ private:
     void makeHighResources();
     void releaseHighResources();
     void resizeTarget(int width, int height);
+    void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
+    void drawLowView(const FrameView& frame, int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
     /// The frame's solid things nearest first, into solidNearFirst_.
     void orderSolid(const FrameView& frame);
@@ -99,6 +101,7 @@ private:
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;
     bool highReady_ = false;
+    bool windowHasDepth_ = true;
     int drawCalls_ = 0;
 };
 

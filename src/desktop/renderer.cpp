@@ -769,9 +769,11 @@ void Renderer::drawShadowMap(const FrameView& frame, const glm::mat4& lightViewP
 
 void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     // Under a panel that dims the view to kSmoothedTint of its light or less, its stairs are
-    // too faint to be worth a pass over every pixel: it is drawn straight into the window.
+    // too faint to be worth a pass over every pixel: it is drawn straight into the window, or,
+    // when the window has no depth buffer, copied into it from the picture as it is.
     const bool smoothed = frame.tint.a > kSmoothedTint;
-    if (smoothed) resizeTarget(width, height);
+    const bool intoWindow = !smoothed && windowHasDepth_;
+    if (!intoWindow) resizeTarget(width, height);
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -789,7 +791,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
 
     // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
     // nothing was drawn, so a pixel is coloured once), then what is see-through.
-    glBindFramebuffer(GL_FRAMEBUFFER, smoothed ? targetFbo_ : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : targetFbo_);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     // The colour is the sky's below the horizon, where the sky's strips end.
@@ -858,7 +860,14 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     }
 
     // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
-    if (!smoothed) return;
+    if (intoWindow) return;
+    if (!smoothed) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);

@@ -62,7 +62,9 @@ private:
     void makeHighResources();
     void releaseHighResources();
     void resizeTarget(int width, int height);
+    void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
+    void drawLowView(const FrameView& frame, int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
     /// The frame's solid things nearest first, into solidNearFirst_.
     void orderSolid(const FrameView& frame);
@@ -78,7 +80,7 @@ private:
     unsigned lowProgram_ = 0, highProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
     Uniforms low_, high_;
     int shadowLightViewProjection_ = -1;
-    int skyInverse_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyTint_ = -1;
+    int skyInverse_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyTint_ = -1, skyLowest_ = -1, skyStrips_ = -1;
     std::array<unsigned, kMeshKinds> vertices_{};
     std::array<int, kMeshKinds> vertexCount_{};
     // The solid things nearest first, the see-through ones, and the shadow map's casters.
@@ -99,6 +101,7 @@ private:
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;
     bool highReady_ = false;
+    bool windowHasDepth_ = true;
     int drawCalls_ = 0;
 };
 

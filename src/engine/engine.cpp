@@ -151,8 +151,6 @@ void Engine::dispatchContacts() {
     };
     for (std::size_t i = 0; i < contacts_.size(); ++i) {
         ContactEvent ev = contacts_[i];
-        // Most scenes have no script that listens for stays: then they reach nobody.
-        if (ev.kind == ContactEvent::TriggerStay && scene_->stayListeners_ == 0) continue;
         // A handler earlier in this tick may have switched a collider off or hidden it.
         if (ev.kind != ContactEvent::TriggerExit && (!ev.a->isActiveAndEnabled() || !ev.b->isActiveAndEnabled()))
             continue;

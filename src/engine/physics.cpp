@@ -161,22 +161,25 @@ struct alignas(64) ColliderRec {
     // The first line: what a search for pairs reads of each collider it meets.
     unsigned long seen = 0;  // the last search that met it
     unsigned long dirtyPass = 0;
-    std::size_t dirtyIndex = 0;
+    std::uint32_t dirtyIndex = 0;
+    // Moved or changed since the last report: its pairs are looked for again.
+    bool contactDirty = false;
+    // In the grid; in its list of large boxes (it covers too many cells).
+    bool sensorIn = false;
+    bool large = false;
     // The rigid body it reports for (triggers too).
     BodyRec* owner = nullptr;
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
 
     // The second line: what the sync of every collider reads on every tick.
     Collider* collider = nullptr;
+    GameObject* object = nullptr;  // the collider's, kept here so the sync goes straight to it
     unsigned long poseVersion = ~0ul;
     ColliderClass cls = ColliderClass::Other;
     // The state last built into Bullet.
     bool trigger = false;
-    bool sensorIn = false;
     // Queued for placing it in the dynamics world.
     bool dynDirty = false;
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
     unsigned long order = 0;
@@ -198,7 +201,6 @@ struct alignas(64) ColliderRec {
     // collision algorithms, and the grid cells its box (padded by the touching distance)
     // covers.
     std::unique_ptr<btCollisionObject> sensor;
-    bool large = false;  // covers too many cells: kept in a list of its own
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
     std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
@@ -208,6 +210,7 @@ struct alignas(64) ColliderRec {
 /// A switched-on rigid body.
 struct BodyRec {
     RigidBody* rb = nullptr;
+    GameObject* object = nullptr;  // the body's
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     int parts = 0;
@@ -275,15 +278,19 @@ protected:
     }
 };
 
-/// A touching pair of colliders, a before b.
+/// A touching pair of colliders, a before b. Their orders are copied in, so that sorting
+/// and comparing pairs reads the pairs alone.
 struct Pair {
     ColliderRec* a;
     ColliderRec* b;
+    unsigned long aOrder, bOrder;
     bool trigger;
 };
 
+Pair makePair(ColliderRec* a, ColliderRec* b, bool trigger) { return {a, b, a->order, b->order, trigger}; }
+
 bool pairLess(const Pair& x, const Pair& y) {
-    return x.a->order != y.a->order ? x.a->order < y.a->order : x.b->order < y.b->order;
+    return x.aOrder != y.aOrder ? x.aOrder < y.aOrder : x.bOrder < y.bOrder;
 }
 
 /// Pairs that may report: at least one side with a body, never two parts of one body.
@@ -602,9 +609,11 @@ struct PhysicsWorld::Impl {
     /// Reads the collider's fields and transform; rebuilds what changed.
     void refreshCollider(ColliderRec& r) {
         Collider& c = *r.collider;
-        GameObject& o = c.gameObject();
+        GameObject& o = *r.object;
         const unsigned long version = o.transformVersion();
-        if (version == r.poseVersion && r.sensorIn && c.isTrigger == r.trigger && c.center == r.center &&
+        // A record is out of the grid only before its first refresh (its version is then
+        // unread) and between taking it out and putting it back below.
+        if (version == r.poseVersion && c.isTrigger == r.trigger && c.center == r.center &&
             sameFields(r, c))
             return;  // nothing moved or changed
         bool moved = false, placed = false;
@@ -632,7 +641,7 @@ struct PhysicsWorld::Impl {
         if (moved || reshaped || c.center != r.center) {
             // A collider on its body's own object keeps its place in the body while its
             // shape, centre and scale stay.
-            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || &r.owner->rb->gameObject() != &o)
+            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || r.owner->object != &o)
                 r.localStale = true;
             r.center = c.center;
             const Quat rot = o.rotation();
@@ -651,7 +660,7 @@ struct PhysicsWorld::Impl {
         // Triggers give no physical response; solids belong to their body or stand fixed.
         const bool part = r.owner && !c.isTrigger;
         if (part && r.localStale) {
-            const GameObject& bo = r.owner->rb->gameObject();
+            const GameObject& bo = *r.owner->object;
             r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
             r.localStale = false;
             r.localMoved = true;
@@ -763,8 +772,12 @@ struct PhysicsWorld::Impl {
         const std::size_t n = colliders.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (i + 8 < n) __builtin_prefetch(&colliders[i + 8]->collider);
-            if (i + 4 < n) __builtin_prefetch(colliders[i + 4]->collider);
-            if (i + 2 < n) __builtin_prefetch(&colliders[i + 2]->collider->gameObject());
+            if (i + 4 < n) {
+                // The fields, on the component's second line, and the object.
+                __builtin_prefetch(&colliders[i + 4]->collider->isTrigger);
+                __builtin_prefetch(colliders[i + 4]->object);
+            }
+            if (i + 2 < n) colliders[i + 2]->object->prefetchWorld(false);
             refreshCollider(*colliders[i]);
         }
         if (!dynamics) return;
@@ -772,13 +785,22 @@ struct PhysicsWorld::Impl {
         for (std::size_t i = 0; i < nb; ++i) {
             // As for the colliders: record, component and object asked for ahead.
             if (i + 8 < nb) __builtin_prefetch(bodies[i + 8].get());
-            if (i + 4 < nb) __builtin_prefetch(bodies[i + 4]->rb);
-            if (i + 2 < nb) __builtin_prefetch(&bodies[i + 2]->rb->gameObject());
+            if (i + 4 < nb) {
+                __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
+                __builtin_prefetch(bodies[i + 4]->object);
+            }
+            if (i + 2 < nb) {
+                const BodyRec& ahead = *bodies[i + 2];
+                if (ahead.object->transformVersion() != ahead.poseVersion) {
+                    ahead.object->prefetchWorld(true);
+                    __builtin_prefetch(&ahead.body->getWorldTransform());
+                }
+            }
             BodyRec* b = bodies[i].get();
             const RigidBody& rb = *b->rb;
             if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
                 rebuildBody(*b);
-            GameObject& o = b->rb->gameObject();
+            GameObject& o = *b->object;
             const bool moved = o.transformVersion() != b->poseVersion;
             if (moved) {
                 b->poseVersion = o.transformVersion();
@@ -892,7 +914,7 @@ struct PhysicsWorld::Impl {
             ColliderRec& r = *contactDirty[i];
             r.contactDirty = false;
             r.dirtyPass = pass;
-            r.dirtyIndex = i;
+            r.dirtyIndex = static_cast<std::uint32_t>(i);
         }
         current.clear();
         for (const Pair& p : touching)
@@ -916,7 +938,7 @@ struct PhysicsWorld::Impl {
                 ColliderRec* a = &r;
                 ColliderRec* b = &o;
                 if (b->order < a->order) std::swap(a, b);
-                current.push_back({a, b, a->trigger || b->trigger});
+                current.push_back(makePair(a, b, a->trigger || b->trigger));
             });
         }
         contactDirty.clear();
@@ -930,7 +952,9 @@ struct PhysicsWorld::Impl {
                 current.push_back(p);
         if (current.size() != found) std::sort(current.begin(), current.end(), pairLess);
 
-        // Leaves first, then enters, stays and collision enters, each in pair order.
+        // Leaves first, then enters, stays and collision enters, each in pair order. Stays
+        // are left out while no script in the scene has a hook for them.
+        const bool stays = scene->hasStayListeners();
         auto i = touching.begin();
         for (auto j = current.begin(); i != touching.end();) {
             if (j == current.end() || pairLess(*i, *j)) {
@@ -951,7 +975,7 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             if (!known) events.push_back({ContactEvent::TriggerEnter, p.a->collider, p.b->collider});
-            events.push_back({ContactEvent::TriggerStay, p.a->collider, p.b->collider});
+            if (stays) events.push_back({ContactEvent::TriggerStay, p.a->collider, p.b->collider});
         }
         touching.swap(current);
     }
@@ -968,6 +992,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (!c.physicsOrder) c.physicsOrder = I.nextOrder++;
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
+    r->object = &c.gameObject();
     r->cls = classOf(c);
     r->order = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
@@ -1008,6 +1033,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     if (b.gameObject().getComponent<RigidBody>() != &b) return;
     auto r = std::make_unique<BodyRec>();
     r->rb = &b;
+    r->object = &b.gameObject();
     GameObject& o = b.gameObject();
     btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass, kMinMass), nullptr, &I.emptyShape);
     info.m_startWorldTransform = pose(o.position(), o.rotation());

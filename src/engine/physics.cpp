@@ -184,9 +184,8 @@ struct alignas(64) ColliderRec {
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
     unsigned long order = 0;
 
+    // The third line: what a move reads and writes besides, with the shape.
     std::unique_ptr<btCollisionShape> shape;
-    btTransform world = btTransform::getIdentity();  // pose of the shape's centre
-    btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
     ShapeDesc desc;
     Vec3 scale{1};
     Vec3 shapeOffset{0};
@@ -196,21 +195,30 @@ struct alignas(64) ColliderRec {
     // found (in the world or not).
     bool part = false;
     int childIndex = -1;
-    RigidBody* attached = nullptr;
-    // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
-    // collision algorithms, and the grid cells its box (padded by the touching distance)
-    // covers.
-    std::unique_ptr<btCollisionObject> sensor;
+    // The fourth line: where the shape is.
+    alignas(64) btTransform world = btTransform::getIdentity();  // pose of the shape's centre
+    // The fifth: the grid cells its box (padded by the touching distance) covers.
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
     std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
+    RigidBody* attached = nullptr;
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
+    btTransform local = btTransform::getIdentity();  // the pose relative to the owner body
+    // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
+    // collision algorithms.
+    std::unique_ptr<btCollisionObject> sensor;
 };
+// What the comments above say of its lines.
+static_assert(offsetof(ColliderRec, collider) == 64 && offsetof(ColliderRec, shape) == 128 &&
+              offsetof(ColliderRec, world) == 192 && offsetof(ColliderRec, cellLo) == 256 &&
+              offsetof(ColliderRec, local) == 320);
 
 /// A switched-on rigid body.
 struct BodyRec {
     RigidBody* rb = nullptr;
     GameObject* object = nullptr;  // the body's
+    // The colliders that report for it (its parts among them), in order of entry.
+    std::vector<ColliderRec*> members;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     int parts = 0;
@@ -487,7 +495,7 @@ struct PhysicsWorld::Impl {
         dynQueue.clear();
         for (auto& r : colliders) {
             r->contactDirty = r->dynDirty = false;
-            detachBullet(*r);
+            detachBullet(*r, true);
         }
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
     }
@@ -545,18 +553,31 @@ struct PhysicsWorld::Impl {
 
     // --- syncing the scene into Bullet ----------------------------------------------------
 
-    void detachBullet(ColliderRec& r) {
+    /// Takes the collider out of the grid and the dynamics world. One that is `leaving` the
+    /// world leaves the queues too; one being rebuilt keeps its places there.
+    void detachBullet(ColliderRec& r, bool leaving) {
         grid.remove(r);
-        if (r.contactDirty) {
+        if (leaving && r.contactDirty) {
             std::erase(contactDirty, &r);
             r.contactDirty = false;
         }
-        if (r.dynDirty) {
+        if (leaving && r.dynDirty) {
             std::erase(dynQueue, &r);
             r.dynDirty = false;
         }
         if (r.fixed) world.removeRigidBody(r.fixed.get());
         r.fixed.reset();
+    }
+
+    /// Makes the collider report for `owner` (or for no body).
+    static void setOwner(ColliderRec& r, BodyRec* owner) {
+        if (r.owner) std::erase(r.owner->members, &r);
+        r.owner = owner;
+        if (!owner) return;
+        auto& list = owner->members;
+        list.insert(std::upper_bound(list.begin(), list.end(), r.order,
+                                     [](unsigned long o, const ColliderRec* x) { return o < x->order; }),
+                    &r);
     }
 
     /// The collider moved: its place in the dynamics world is set again in the next sync.
@@ -633,7 +654,7 @@ struct PhysicsWorld::Impl {
                 scene->engine().reportFault(c, "physics",
                                             ContentFault("unknown mesh '" + badMesh + "', the collider is a box"));
             r.desc = desc;
-            detachBullet(r);
+            detachBullet(r, false);
             if (r.part && r.owner) r.owner->partsDirty = true;
             if (r.shape) retired.push_back(std::move(r.shape));
             r.shape = buildShape(desc, &r.shapeOffset);
@@ -692,7 +713,7 @@ struct PhysicsWorld::Impl {
             BodyRec* owner = rb ? rec(*rb) : nullptr;
             if (owner == r.owner) continue;
             if (r.owner && r.part) r.owner->partsDirty = true;
-            r.owner = owner;
+            setOwner(r, owner);
             r.part = false;
             r.trigger = !r.collider->isTrigger;  // forces refreshCollider to settle membership
             r.poseVersion = ~0ul;                // the local pose is relative to the new owner
@@ -747,8 +768,8 @@ struct PhysicsWorld::Impl {
         world.removeRigidBody(b.body.get());
         auto compound = std::make_unique<btCompoundShape>(true);
         int n = 0;
-        for (auto& r : colliders) {
-            if (r->owner != &b || !r->part) continue;
+        for (ColliderRec* r : b.members) {
+            if (!r->part) continue;
             r->childIndex = n++;
             compound->addChildShape(r->local, r->shape.get());
         }
@@ -777,7 +798,13 @@ struct PhysicsWorld::Impl {
                 __builtin_prefetch(&colliders[i + 4]->collider->isTrigger);
                 __builtin_prefetch(colliders[i + 4]->object);
             }
-            if (i + 2 < n) colliders[i + 2]->object->prefetchWorld(false);
+            if (i + 2 < n && colliders[i + 2]->object->prefetchWorld(false)) {
+                // It moved: the lines of its record that a move works on.
+                const char* ahead = reinterpret_cast<const char*>(colliders[i + 2].get());
+                __builtin_prefetch(ahead + 128);
+                __builtin_prefetch(ahead + 192);
+                __builtin_prefetch(ahead + 256);
+            }
             refreshCollider(*colliders[i]);
         }
         if (!dynamics) return;
@@ -942,7 +969,8 @@ struct PhysicsWorld::Impl {
             });
         }
         contactDirty.clear();
-        std::sort(current.begin(), current.end(), pairLess);
+        // Colliders that move every tick find their pairs in the order of the last tick.
+        if (!std::is_sorted(current.begin(), current.end(), pairLess)) std::sort(current.begin(), current.end(), pairLess);
         // A solid pair pressed together can lose its contact points for a tick while the
         // solver holds the faces exactly flush: it stays in contact while it is that close.
         const std::size_t found = current.size();
@@ -1013,8 +1041,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!r) return;
     c.physicsHandle = nullptr;
     I.dropPairs(r);
-    I.detachBullet(*r);
+    I.detachBullet(*r, true);
     BodyRec* owner = r->part ? r->owner : nullptr;
+    Impl::setOwner(*r, nullptr);
     // The list is in order of entry.
     auto it = std::lower_bound(I.colliders.begin(), I.colliders.end(), r->order,
                                [](const auto& x, unsigned long o) { return x->order < o; });
@@ -1058,8 +1087,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     if (!r) return;
     b.physicsHandle = nullptr;
     I.countDynamic(*r, false);
-    for (auto& c : I.colliders) {
-        if (c->owner != r) continue;
+    for (ColliderRec* c : r->members) {
         // Its colliders stand where they are until the next step finds their new owner;
         // pairs that no longer count end without a leave.
         c->owner = nullptr;
@@ -1067,6 +1095,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         c->childIndex = -1;
         c->trigger = !c->collider->isTrigger;
     }
+    r->members.clear();
     std::erase_if(I.touching, [](const Pair& p) { return !eligible(p.a, p.b); });
     I.world.removeRigidBody(r->body.get());
     std::erase_if(I.bodies, [r](const auto& x) { return x.get() == r; });

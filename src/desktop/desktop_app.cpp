@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
@@ -47,6 +48,30 @@ void keepGraphicsDriverLoaded() {
             return 0;
         },
         nullptr);
+#endif
+}
+
+// The glyphs are white; only their coverage differs. The widget renderer uploads them as RGBA,
+// so its texture is given one channel of coverage instead, read back as white with that
+// coverage as alpha: the same texels to the shader, a quarter of the memory. WebGL has no
+// swizzle, so there the RGBA texture stays.
+void keepFontCoverageOnly(ImFontAtlas& atlas) {
+#ifndef __EMSCRIPTEN__
+    unsigned char* coverage = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
+    if (!coverage || !atlas.TexID) return;
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(atlas.TexID)));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    glBindTexture(GL_TEXTURE_2D, 0);
+#else
+    (void)atlas;
 #endif
 }
 
@@ -127,7 +152,13 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The high look draws the 3D view into a picture of its own, with its own depth, and only
+    // copies that into the window: a window that starts in it asks for no depth buffer (a
+    // window-sized one is megabytes on a software renderer). Nothing uses stencil or alpha.
+    const bool startsHigh = graphicsQualityFromName(settings.graphics) == GraphicsQuality::High;
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, startsHigh ? 0 : 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -199,6 +230,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     // pixels (megabytes, in RGBA) are not read again, so they are handed back at once.
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
+    keepFontCoverageOnly(*io.Fonts);
     io.Fonts->ClearTexData();
     io.Fonts->ClearInputData();
 

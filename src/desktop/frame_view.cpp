@@ -2,6 +2,7 @@
 #include "desktop/frame_view.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <iostream>
@@ -47,6 +48,22 @@ glm::mat4 viewFromForward(const glm::vec3& eye, glm::vec3 fwd, const glm::vec3& 
 }
 
 }  // namespace
+
+void nearestFirst(const std::vector<MeshInstance>& in, const glm::vec3& eye, std::vector<MeshInstance>& out,
+                  std::vector<std::pair<float, std::uint32_t>>& keys) {
+    keys.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const glm::mat4& m = in[i].model;
+        // The unit cube's half diagonal, scaled: sqrt of the sum of the axes' squared lengths, halved.
+        const float halfDiagonal =
+            0.5f * std::sqrt(glm::dot(glm::vec3(m[0]), glm::vec3(m[0])) + glm::dot(glm::vec3(m[1]), glm::vec3(m[1])) +
+                             glm::dot(glm::vec3(m[2]), glm::vec3(m[2])));
+        keys.emplace_back(glm::length(glm::vec3(m[3]) - eye) + halfDiagonal, static_cast<std::uint32_t>(i));
+    }
+    std::sort(keys.begin(), keys.end());  // the index breaks ties
+    out.clear();
+    for (const auto& key : keys) out.push_back(in[key.second]);
+}
 
 FrameView::FrameView()
     : meshType_(typeOf<rs::MeshRenderer>()),

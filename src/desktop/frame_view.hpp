@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/meshes.hpp"
@@ -45,6 +47,14 @@ struct Sun {
     glm::vec3 direction{-0.4f, -1.0f, -0.3f};
     float ambient = 0.35f;
 };
+
+/// Solid instances in the order to draw them: nearest the eye first, so the depth test turns
+/// away what they hide before it is shaded (a software renderer shades every pixel that
+/// passes). Ordered by the distance to an instance's centre plus its half diagonal, so a big
+/// ground under everything comes after what stands on it; equals keep their order. `keys` is
+/// scratch kept by the caller, so a steady frame allocates nothing.
+void nearestFirst(const std::vector<MeshInstance>& in, const glm::vec3& eye, std::vector<MeshInstance>& out,
+                  std::vector<std::pair<float, std::uint32_t>>& keys);
 
 class FrameView {
 public:

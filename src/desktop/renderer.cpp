@@ -9,6 +9,7 @@
 #include "desktop/gl.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -212,21 +213,26 @@ precision highp float;
 void main() {}
 )";
 
-// The sky: a band of strips over the whole window, coloured at their corners by the way the
+// The sky: a band of strips across the window, coloured at their corners by the way the
 // eye looks there, so each pixel only blends (a pixel shader per sky pixel is dear on a CPU).
+// Below the horizon it darkens down to a quarter darker a third of the way down (y = -1/3 of
+// a unit direction) and stays so; that part is the picture's clear colour, so the strips run
+// only from the lowest row where the eye looks higher up to the window's top.
 const char* kSkyVertex = R"(#version 300 es
 uniform mat4 uInverse;  // clip space to world directions (rotation and projection only)
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec4 uTint;
+uniform float uLowest;  // where the strips start, in clip space
+uniform float uStrips;
 out vec3 vColour;
 void main() {
-    // Strip k of kSkyStrips: two triangles; gl_VertexID walks them corner by corner.
+    // Strip k: two triangles; gl_VertexID walks them corner by corner.
     int corner = gl_VertexID % 6;
     int strip = gl_VertexID / 6;
     float x = (corner == 1 || corner == 4 || corner == 5) ? 1.0 : -1.0;
     float row = float(strip) + ((corner == 2 || corner == 3 || corner == 5) ? 1.0 : 0.0);
-    float y = row / float(SKY_STRIPS) * 2.0 - 1.0;
+    float y = mix(uLowest, 1.0, row / uStrips);
     vec4 p = uInverse * vec4(x, y, 1.0, 1.0);
     vec3 d = normalize(p.xyz / p.w);
     vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(d.y, 0.0, 1.0), 0.55)) : uHorizon * (1.0 - 0.25 * clamp(-d.y * 3.0, 0.0, 1.0));
@@ -244,7 +250,15 @@ void main() {
 }
 )";
 
+/// The share of the view's light under a dimming panel (FrameView::tint) at or below which
+/// its edges are not smoothed.
+constexpr float kSmoothedTint = 0.5f;
+/// Strips of the sky over the window's height (fewer over a part of it).
 constexpr int kSkyStrips = 24;
+/// The sky's colour below the horizon, as a share of the horizon's, from where the eye looks
+/// down by y = -kSkyDarkest (unit directions) on.
+constexpr float kSkyBelow = 0.75f;
+constexpr float kSkyDarkest = 1.0f / 3.0f;
 
 // Edge smoothing: the picture is drawn once per pixel, then this pass softens the stairs along
 // edges. From the pixel and its four neighbours it finds how far the pixel stands out from
@@ -313,23 +327,6 @@ Renderer::Uniforms uniformsOf(unsigned program) {
     return u;
 }
 
-// Whether the solid things stand where the shadow map drew them: each within a centimetre (a
-// few hundredths of a shadow texel), so bodies settling by a hair keep the map. Their
-// colours cast no shadow.
-bool castersStayed(const std::array<std::vector<MeshInstance>, kMeshKinds>& now,
-                   const std::array<std::vector<MeshInstance>, kMeshKinds>& drawn) {
-    constexpr float kStill = 0.01f;
-    for (int k = 0; k < kMeshKinds; ++k) {
-        if (now[k].size() != drawn[k].size()) return false;
-        for (std::size_t i = 0; i < now[k].size(); ++i)
-            for (int c = 0; c < 4; ++c) {
-                const glm::vec4 d = glm::abs(now[k][i].model[c] - drawn[k][i].model[c]);
-                if (std::max(std::max(d.x, d.y), std::max(d.z, d.w)) > kStill) return false;
-            }
-    }
-    return true;
-}
-
 glm::vec3 sunOf(const FrameView& frame) {
     const glm::vec3 sun = frame.sun.direction;
     return glm::dot(sun, sun) > 1e-12f ? glm::normalize(sun) : glm::vec3(0, -1, 0);
@@ -354,10 +351,32 @@ glm::mat4 fitShadowToView(const ViewPoint& view, const glm::vec3& sun) {
     const float texel = 2 * radius / kShadowSize;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
-    const float depth = -c.z;
-    const glm::mat4 projection =
-        glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius, depth - radius - kShadowCasterReach, depth + radius);
+    // The depth range moves in whole texels too, so a camera shaking by millimetres (following
+    // a machine on its springs) keeps the map where it is.
+    const float depth = std::floor(-c.z / texel) * texel;
+    const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                            depth - radius - kShadowCasterReach, depth + radius + texel);
     return projection * lightView;
+}
+
+// The lowest place of the window, in clip space (-1 its bottom, 1 its top), from which the
+// sky is more than its darkest colour somewhere across the window: looking through clip space
+// point (x, y) along `inverse` (clip space to world directions), above y = -kSkyDarkest.
+// Rows are tried from the bottom at a sixty-fourth of the height, at nine places across each,
+// and the row below the first that looks higher is given, so the strips start under every
+// such pixel. Above 1: nowhere (the sky is one colour over the whole window).
+float lowestSkyRow(const glm::mat4& inverse) {
+    constexpr int kRows = 64, kAcross = 9;
+    for (int r = 0; r <= kRows; ++r) {
+        const float y = -1.0f + 2.0f * static_cast<float>(r) / kRows;
+        for (int i = 0; i < kAcross; ++i) {
+            const float x = -1.0f + 2.0f * static_cast<float>(i) / (kAcross - 1);
+            const glm::vec4 p = inverse * glm::vec4(x, y, 1, 1);
+            const glm::vec3 d = glm::vec3(p) / p.w;
+            if (glm::dot(d, d) > 0 && d.y > -kSkyDarkest * glm::length(d)) return std::max(-1.0f, y - 2.0f / kRows);
+        }
+    }
+    return 2.0f;
 }
 
 // Value noise that tiles over the texture: channel c has 4 << c cells a side, smoothly blended,
@@ -392,12 +411,63 @@ std::vector<unsigned char> makeNoise(int size) {
     return texels;
 }
 
+// Whether the window's framebuffer has a depth buffer (one made for the high look has none).
+bool defaultFramebufferHasDepth() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint type = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE) return false;
+    GLint bits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &bits);
+    return bits > 0;
+}
+
+// The next smaller level of a square RGBA texture: each texel the mean of the two rows of the
+// two texels it covers, rounded at each step, as a bilinear read halfway between them gives.
+// Made here rather than by glGenerateMipmap, which on a software renderer compiles a drawing
+// program of its own for it (megabytes held for the rest of the run); on Mesa's llvmpipe the
+// levels come out the same.
+std::vector<unsigned char> halveTexture(const std::vector<unsigned char>& texels, int size) {
+    const int half = size / 2;
+    std::vector<unsigned char> out(static_cast<std::size_t>(half * half * 4));
+    auto at = [&](int x, int y, int c) { return static_cast<int>(texels[static_cast<std::size_t>((y * size + x) * 4 + c)]); };
+    auto mean = [](int a, int b) { return (a + b + 1) / 2; };
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int top = mean(at(2 * x, 2 * y, c), at(2 * x + 1, 2 * y, c));
+                const int bottom = mean(at(2 * x, 2 * y + 1, c), at(2 * x + 1, 2 * y + 1, c));
+                out[static_cast<std::size_t>((y * half + x) * 4 + c)] = static_cast<unsigned char>(mean(top, bottom));
+            }
+    return out;
+}
+
 // How the bound 2D texture is sampled: its filters and the wrap on both axes.
 void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+// A square depth texture of the shadow map's size and a framebuffer drawing into it.
+void makeDepthMap(unsigned& texture, unsigned& fbo) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    // 16 bits resolve about 5 mm over the map's depth range, well under its polygon offset
+    // and its texels (about 17 cm); 24 bits are stored in 32 on most drivers, twice the memory.
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize);
+    setSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) throw GraphicsError("the driver cannot draw into a shadow map");
 }
 
 }  // namespace
@@ -414,7 +484,7 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.size() * sizeof(MeshVertex)), mesh.data(),
                      GL_STATIC_DRAW);
 
-        for (Batch* b : {&opaque_[k], &translucent_[k]}) {
+        for (Batch* b : {&opaque_[k], &translucent_[k], &casters_[k]}) {
             glGenVertexArrays(1, &b->vao);
             glGenBuffers(1, &b->instances);
             glBindVertexArray(b->vao);
@@ -445,12 +515,13 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
     }
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    windowHasDepth_ = defaultFramebufferHasDepth();
     if (quality_ == GraphicsQuality::High) makeHighResources();
 }
 
 Renderer::~Renderer() {
     for (int k = 0; k < kMeshKinds; ++k)
-        for (Batch* b : {&opaque_[k], &translucent_[k]}) {
+        for (Batch* b : {&opaque_[k], &translucent_[k], &casters_[k]}) {
             glDeleteVertexArrays(1, &b->vao);
             glDeleteBuffers(1, &b->instances);
         }
@@ -469,15 +540,22 @@ void Renderer::releaseHighResources() {
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &stillFbo_);
+    glDeleteTextures(1, &stillTexture_);
+    stillFbo_ = stillTexture_ = 0;
     glDeleteTextures(1, &noiseTexture_);
     glDeleteProgram(smoothProgram_);
+    releaseTarget();
+    shadowCasters_.forget();
+    highReady_ = false;
+}
+
+void Renderer::releaseTarget() {
     glDeleteFramebuffers(1, &targetFbo_);
     glDeleteTextures(1, &targetColor_);
     glDeleteRenderbuffers(1, &targetDepth_);
-    targetColor_ = 0;
+    targetFbo_ = targetColor_ = targetDepth_ = 0;
     targetWidth_ = targetHeight_ = 0;
-    shadowKept_ = false;
-    highReady_ = false;
 }
 
 void Renderer::setQuality(GraphicsQuality q) {
@@ -494,51 +572,44 @@ void Renderer::makeHighResources() {
     high_ = uniformsOf(highProgram_);
     shadowProgram_ = buildProgram("the shadow shader", vertexSource(kShadowVertexMain).c_str(), kShadowFragment);
     shadowLightViewProjection_ = glGetUniformLocation(shadowProgram_, "uLightViewProjection");
-    const std::string skyVertex =
-        std::string(kSkyVertex).replace(std::string(kSkyVertex).find("SKY_STRIPS"), 10, std::to_string(kSkyStrips));
-    skyProgram_ = buildProgram("the sky shader", skyVertex.c_str(), kSkyFragment);
+    skyProgram_ = buildProgram("the sky shader", kSkyVertex, kSkyFragment);
     skyInverse_ = glGetUniformLocation(skyProgram_, "uInverse");
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
     skyTint_ = glGetUniformLocation(skyProgram_, "uTint");
+    skyLowest_ = glGetUniformLocation(skyProgram_, "uLowest");
+    skyStrips_ = glGetUniformLocation(skyProgram_, "uStrips");
     glGenVertexArrays(1, &skyVao_);
 
-    glGenTextures(1, &shadowTexture_);
+    makeDepthMap(shadowTexture_, shadowFbo_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize);
     setSampling(GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
     constexpr int kNoiseSize = 256;
-    const auto noise = makeNoise(kNoiseSize);
     glGenTextures(1, &noiseTexture_);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kNoiseSize, kNoiseSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    auto level = makeNoise(kNoiseSize);
+    for (int l = 0, size = kNoiseSize; size >= 1; ++l, size /= 2) {
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (size > 1) level = halveTexture(level, size);
+    }
     setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");
 
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!shadowOk) throw GraphicsError("the driver cannot draw into a shadow map");
-
     smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
     smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
-    glGenFramebuffers(1, &targetFbo_);
-    glGenRenderbuffers(1, &targetDepth_);
     highReady_ = true;
 }
 
 void Renderer::resizeTarget(int width, int height) {
-    if (width == targetWidth_ && height == targetHeight_) return;
+    if (targetFbo_ && width == targetWidth_ && height == targetHeight_) return;
+    if (!targetFbo_) {
+        glGenFramebuffers(1, &targetFbo_);
+        glGenRenderbuffers(1, &targetDepth_);
+    }
     // A texture's storage is fixed once made: a new size needs a new texture.
     glDeleteTextures(1, &targetColor_);
     glGenTextures(1, &targetColor_);
@@ -592,6 +663,22 @@ void Renderer::draw(const FrameView& frame, int width, int height) {
 }
 
 void Renderer::drawLow(const FrameView& frame, int width, int height) {
+    // A window made for the high look has no depth buffer: the view is drawn into the
+    // picture, which has one, and copied into the window as it is.
+    if (!windowHasDepth_) {
+        resizeTarget(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+        drawLowView(frame, width, height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    drawLowView(frame, width, height);
+}
+
+void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 clear = glm::vec3(bg.r, bg.g, bg.b) * frame.tint.a + glm::vec3(frame.tint);
     glViewport(0, 0, width, height);
@@ -609,22 +696,23 @@ void Renderer::drawLow(const FrameView& frame, int width, int height) {
     glUniform1f(low_.ambient, glm::clamp(frame.sun.ambient, 0.0f, 1.0f));
     glUniform4fv(low_.tint, 1, glm::value_ptr(frame.tint));
 
-    drawSolidThenSeeThrough(frame, true);
-}
-
-void Renderer::drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid) {
-    drawSolid(frame, uploadSolid);
+    orderSolid(frame);
+    drawSolid();
     drawSeeThrough(frame);
 }
 
-void Renderer::drawSolid(const FrameView& frame, bool upload) {
+void Renderer::orderSolid(const FrameView& frame) {
+    for (int k = 0; k < kMeshKinds; ++k) nearestFirst(frame.opaque[k], frame.view.eye, solidNearFirst_[k], sortKeys_);
+}
+
+void Renderer::drawSolid() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // the view is mirrored (+X on the right of +Z); see frame_view.cpp
     glDisable(GL_BLEND);
-    drawBatches(opaque_, frame.opaque, upload);
+    drawBatches(opaque_, solidNearFirst_, true);
 }
 
 // See-through things last, over what is solid, without hiding each other.
@@ -642,8 +730,50 @@ void Renderer::drawSeeThrough(const FrameView& frame) {
     glDisable(GL_BLEND);
 }
 
+void Renderer::makeStillMap() {
+    if (stillFbo_ == 0) makeDepthMap(stillTexture_, stillFbo_);
+}
+
+void Renderer::drawShadowMap(const FrameView& frame, const glm::mat4& lightViewProjection) {
+    const ShadowCasters::Work work = shadowCasters_.update(frame.opaque, lightViewProjection);
+    if (work == ShadowCasters::Work::Keep) return;
+    const bool movers = shadowCasters_.anyMovers();
+    if (movers) makeStillMap();
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);  // planes are seen from both sides, and cast from both
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);  // a blit is cut by it
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    if (work == ShadowCasters::Work::All) {
+        // With nothing moving among them, the still things go straight into the shadow map.
+        glBindFramebuffer(GL_FRAMEBUFFER, movers ? stillFbo_ : shadowFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawBatches(casters_, shadowCasters_.still(), true);
+    }
+    if (movers) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, kShadowSize, kShadowSize, 0, 0, kShadowSize, kShadowSize, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        drawBatches(casters_, shadowCasters_.movers(), true);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
 void Renderer::drawHigh(const FrameView& frame, int width, int height) {
-    resizeTarget(width, height);
+    // Under a panel that dims the view to kSmoothedTint of its light or less, its stairs are
+    // too faint to be worth a pass over every pixel: it is drawn straight into the window, or,
+    // when the window has no depth buffer, copied into it from the picture as it is.
+    const bool smoothed = frame.tint.a > kSmoothedTint;
+    const bool intoWindow = !smoothed && windowHasDepth_;
+    if (!intoWindow) resizeTarget(width, height);
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -654,36 +784,20 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const glm::vec3 sun = sunOf(frame);
     const glm::mat4 lightVP = fitShadowToView(frame.view, sun);
 
-    // 1. The sun's view of what is solid, drawn again only when that or the map's place
-    // changed: while nothing moves (a menu, a panel over a still site, a machine standing)
-    // the map is kept.
-    const bool shadowStale = !shadowKept_ || lightVP != shadowSunView_ || !castersStayed(frame.opaque, shadowCasters_);
-    const bool shadowDrawn = scene && shadowStale;
-    if (shadowDrawn) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_CULL_FACE);  // planes are seen from both sides, and cast from both
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(shadowProgram_);
-        glUniformMatrix4fv(shadowLightViewProjection_, 1, GL_FALSE, glm::value_ptr(lightVP));
-        drawBatches(opaque_, frame.opaque, true);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        shadowCasters_ = frame.opaque;
-        shadowSunView_ = lightVP;
-        shadowKept_ = true;
-    }
+    // 1. The sun's view of what is solid, brought up to date only when something moved or
+    // the map's place changed: while nothing moves (a menu, a panel over a still site, a
+    // machine standing) the map is kept.
+    if (scene) drawShadowMap(frame, lightVP);
 
     // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
     // nothing was drawn, so a pixel is coloured once), then what is see-through.
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : targetFbo_);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // The colour is the sky's below the horizon, where the sky's strips end.
+    const glm::vec3 below = horizon * kSkyBelow * frame.tint.a + glm::vec3(frame.tint);
+    glClearColor(below.r, below.g, below.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (scene) {
         glUseProgram(highProgram_);
         const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -706,8 +820,8 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, noiseTexture_);
         glUniform1i(noiseUniform_, 1);
         glActiveTexture(GL_TEXTURE0);
-        // The shadow pass uploaded the solid ones, unless it kept last frame's map.
-        drawSolid(frame, !shadowDrawn);
+        orderSolid(frame);
+        drawSolid();
     }
 
     // The sky lies at the far end of the depth range: it fills what the depth test finds empty.
@@ -719,14 +833,21 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     glm::mat4 rotation = frame.view.view;
     rotation[3] = glm::vec4(0, 0, 0, 1);
     const glm::mat4 skyInverse = glm::inverse(frame.view.projection * rotation);
-    glUseProgram(skyProgram_);
-    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
-    glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
-    glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
-    glUniform4fv(skyTint_, 1, glm::value_ptr(frame.tint));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyStrips);
-    ++drawCalls_;
+    const float lowest = lowestSkyRow(skyInverse);
+    if (lowest < 1 && frame.tint.a > 0) {  // an opaque panel leaves the clear's colour
+        // As many strips over the part as the whole window has, by their height.
+        const int strips = std::max(1, static_cast<int>(std::ceil(kSkyStrips * (1 - lowest) / 2)));
+        glUseProgram(skyProgram_);
+        glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
+        glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
+        glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
+        glUniform4fv(skyTint_, 1, glm::value_ptr(frame.tint));
+        glUniform1f(skyLowest_, lowest);
+        glUniform1f(skyStrips_, static_cast<float>(strips));
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * strips);
+        ++drawCalls_;
+    }
     glDepthMask(GL_TRUE);
 
     if (scene) {
@@ -739,6 +860,14 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     }
 
     // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+    if (intoWindow) return;
+    if (!smoothed) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);

@@ -12,6 +12,7 @@
 
 #include "desktop/frame_view.hpp"
 #include "desktop/meshes.hpp"
+#include "desktop/shadow_casters.hpp"
 
 namespace railsite::desktop {
 
@@ -61,12 +62,17 @@ private:
     void makeHighResources();
     void releaseHighResources();
     void resizeTarget(int width, int height);
+    void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
+    void drawLowView(const FrameView& frame, int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
-    /// The opaque batches, then the see-through ones blended over them.
-    void drawSolidThenSeeThrough(const FrameView& frame, bool uploadSolid);
-    void drawSolid(const FrameView& frame, bool upload);
+    /// The frame's solid things nearest first, into solidNearFirst_.
+    void orderSolid(const FrameView& frame);
+    void drawSolid();
     void drawSeeThrough(const FrameView& frame);
+    /// Pass 1 of the High look: brings the sun's shadow map up to date with the solid things.
+    void drawShadowMap(const FrameView& frame, const glm::mat4& lightViewProjection);
+    void makeStillMap();
     void drawBatches(std::array<Batch, kMeshKinds>& batches, const std::array<std::vector<MeshInstance>, kMeshKinds>& lists,
                      bool uploadFirst);
 
@@ -74,17 +80,20 @@ private:
     unsigned lowProgram_ = 0, highProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
     Uniforms low_, high_;
     int shadowLightViewProjection_ = -1;
-    int skyInverse_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyTint_ = -1;
+    int skyInverse_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyTint_ = -1, skyLowest_ = -1, skyStrips_ = -1;
     std::array<unsigned, kMeshKinds> vertices_{};
     std::array<int, kMeshKinds> vertexCount_{};
-    std::array<Batch, kMeshKinds> opaque_{}, translucent_{};
+    // The solid things nearest first, the see-through ones, and the shadow map's casters.
+    std::array<Batch, kMeshKinds> opaque_{}, translucent_{}, casters_{};
+    ShadowCasters::Lists solidNearFirst_;
+    std::vector<std::pair<float, std::uint32_t>> sortKeys_;
     unsigned skyVao_ = 0;
     // The High look's sun shadow map, and the picture it draws before smoothing its edges.
     unsigned shadowTexture_ = 0, shadowFbo_ = 0;
-    // What the shadow map holds: the solid things and the sun's view it was drawn with.
-    std::array<std::vector<MeshInstance>, kMeshKinds> shadowCasters_;
-    glm::mat4 shadowSunView_{0};
-    bool shadowKept_ = false;
+    // The depth of the things that stand still, copied into the shadow map before the movers
+    // are drawn over it (made when something first moves among still things).
+    unsigned stillTexture_ = 0, stillFbo_ = 0;
+    ShadowCasters shadowCasters_;
     unsigned noiseTexture_ = 0;
     int noiseUniform_ = -1;
     unsigned targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
@@ -92,6 +101,7 @@ private:
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;
     bool highReady_ = false;
+    bool windowHasDepth_ = true;
     int drawCalls_ = 0;
 };
 

@@ -241,3 +241,26 @@ TEST(FrameView, ParticlesAreSeeThroughPlanesFacingTheEye) {
     v.gather(app->scene(), nullptr, 16.0f / 9);
     EXPECT_EQ(v.particleCount(), 0u);
 }
+
+// Solid things are drawn nearest first, so what they hide is turned away before it is shaded;
+// a big ground whose middle is near still comes after what stands on it.
+TEST(FrameView, SolidThingsAreOrderedNearestFirstWithABigGroundLast) {
+    auto at = [](glm::vec3 p, glm::vec3 scale, float tag) {
+        return MeshInstance{glm::scale(glm::translate(glm::mat4(1), p), scale), glm::vec4(tag), glm::vec4(0)};
+    };
+    const std::vector<MeshInstance> in = {
+        at({0, -0.5f, 5}, {400, 1, 400}, 0),  // the ground, its middle right under the eye
+        at({0, 0, 30}, {1, 1, 1}, 1),         // far
+        at({0, 0, 3}, {1, 1, 1}, 2),          // near
+        at({0, 0, -3}, {1, 1, 1}, 3),         // as near, behind: equals keep their order
+        at({0, 0, 10}, {1, 1, 1}, 4),
+    };
+    std::vector<MeshInstance> out;
+    std::vector<std::pair<float, std::uint32_t>> keys;
+    railsite::desktop::nearestFirst(in, glm::vec3(0, 2, 0), out, keys);
+    std::vector<float> order;
+    for (const MeshInstance& m : out) order.push_back(m.color.x);
+    EXPECT_EQ(order, (std::vector<float>{2, 3, 4, 1, 0}));
+    railsite::desktop::nearestFirst({}, glm::vec3(0), out, keys);
+    EXPECT_TRUE(out.empty());
+}

@@ -341,6 +341,24 @@ TEST(Screenshot, TheHighLookShowsShadowsFogAndSurfaces) {
     EXPECT_EQ(rowsWithABlendedEdge(low, 800, 836, 150, 186), 0) << "the low look's edges are steps (so the check above sees a blend)";
 }
 
+// Under a panel that dims the view this much the high look draws straight into the window,
+// without the edge pass: the same scene, shadows, haze and sky, only darker (apart from the
+// pixels along edges, which the undimmed picture smooths).
+TEST(Screenshot, TheHighLookUnderADimmingPanelIsTheSameSceneDarker) {
+    rstest::TempDir dir;
+    const auto file = dir.write("dim.scn", "load Look\nshow Dim\nrun 0.1\n");
+    const Png dimmed = shoot(dir, {"--content", kFixture, "--graphics", "high", "--scenario", file.string()}, "dim.png");
+    const Png full = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"});
+    ASSERT_FALSE(dimmed.rgb.empty());
+    ASSERT_EQ(dimmed.rgb.size(), full.rgb.size());
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < full.rgb.size(); ++i)
+        off += std::abs(static_cast<double>(dimmed.rgb[i]) - 0.35 * full.rgb[i]) > 3 ? 1 : 0;
+    EXPECT_LT(static_cast<double>(off) / static_cast<double>(full.rgb.size()), 0.01) << "share of channels not the picture dimmed";
+    EXPECT_LT(luminanceStats(dimmed, 540, 398, 560, 404).first, 0.8 * luminanceStats(dimmed, 540, 450, 560, 470).first)
+        << "the tower's shadow";
+}
+
 // The shadow map is kept while nothing moves; a solid thing that moves takes its shadow along.
 TEST(Screenshot, AMovedThingsShadowMovesWithIt) {
     rstest::TempDir dir;
@@ -350,6 +368,21 @@ TEST(Screenshot, AMovedThingsShadowMovesWithIt) {
     const double open = luminanceStats(moved, 540, 450, 560, 470).first;
     EXPECT_GT(luminanceStats(moved, 640, 404, 660, 410).first, 0.95 * open) << "where the shadow lay before the move";
     EXPECT_LT(luminanceStats(moved, 190, 384, 210, 389).first, 0.8 * open) << "where the moved tower's shadow falls";
+}
+
+// A thing that moves on and on is drawn over the kept map of the things that stand still: the
+// near wall's shadow stays, and the tower's follows it from frame to frame.
+TEST(Screenshot, AThingMovingEveryFrameKeepsTheStillThingsShadows) {
+    rstest::TempDir dir;
+    std::string play = "load Look\nrun 0.2\n";
+    for (int step = 0; step <= 5; ++step) play += "place Tower at " + std::to_string(-1.0 - 0.2 * step) + " 4 2\nrun 0.02\n";
+    const auto file = dir.write("shake.scn", play);
+    const Png shaken = shoot(dir, {"--content", kFixture, "--graphics", "high", "--scenario", file.string()});
+    ASSERT_FALSE(shaken.rgb.empty());
+    const double open = luminanceStats(shaken, 540, 450, 560, 470).first;
+    EXPECT_LT(luminanceStats(shaken, 150, 495, 200, 501).first, 0.8 * open) << "the near wall's shadow";
+    EXPECT_GT(luminanceStats(shaken, 640, 404, 660, 410).first, 0.95 * open) << "where the tower's shadow lay at first";
+    EXPECT_LT(luminanceStats(shaken, 190, 384, 210, 389).first, 0.8 * open) << "where the moved tower's shadow falls";
 }
 
 // The same fixture against a picture kept with the tests, within a tolerance for rounding in

@@ -1,0 +1,83 @@
+// The mesh renderer on a window of its own: a window made for the high look has no depth
+// buffer, and the low look drawn on such a window must still hide what stands behind.
+#include "desktop/renderer.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "desktop/gl.hpp"
+
+using railsite::desktop::FrameView;
+using railsite::desktop::GraphicsQuality;
+using railsite::desktop::MeshInstance;
+using railsite::desktop::MeshKind;
+using railsite::desktop::Renderer;
+
+namespace {
+
+constexpr int kSize = 64;
+
+struct GlWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+
+    explicit GlWindow(bool depth) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 24 : 0);
+        window = SDL_CreateWindow("renderer test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) gl = SDL_GL_CreateContext(window);
+        if (gl) SDL_GL_MakeCurrent(window, gl);
+    }
+    ~GlWindow() {
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+    std::array<unsigned char, 4> centre() const {
+        std::array<unsigned char, 4> rgba{};
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+};
+
+MeshInstance box(float z, glm::vec4 color) {
+    return MeshInstance{glm::translate(glm::mat4(1), glm::vec3(0, 0, z)), color};
+}
+
+}  // namespace
+
+// Also under a panel dimming the view to 0.35 (FrameView::tint), which the high look draws
+// without its edge pass: straight into a window with a depth buffer, through the picture into
+// one without.
+TEST(Renderer, TheNearerBoxHidesTheFartherOneWithOrWithoutAWindowDepthBuffer) {
+    for (const GraphicsQuality look : {GraphicsQuality::Low, GraphicsQuality::High})
+        for (const bool depth : {true, false})
+            for (const float light : {1.0f, 0.35f}) {
+                SCOPED_TRACE(std::string(railsite::desktop::graphicsQualityName(look)) +
+                             (depth ? ", window with depth" : ", window without depth") + ", view's light " +
+                             std::to_string(light));
+                GlWindow w(depth);
+                ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+                Renderer renderer(look);
+                FrameView frame;
+                frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
+                frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+                frame.sun.ambient = 1;
+                frame.tint = glm::vec4(0, 0, 0, light);
+                // The nearer red box first: drawn without a depth test, the green one would cover it.
+                auto& boxes = frame.opaque[static_cast<int>(MeshKind::Box)];
+                boxes.push_back(box(-2, glm::vec4(1, 0, 0, 1)));
+                boxes.push_back(box(2, glm::vec4(0, 1, 0, 1)));
+                renderer.draw(frame, kSize, kSize);
+                const auto c = w.centre();
+                EXPECT_GT(c[0], 128 * light);
+                EXPECT_LT(c[1], 64 * light);
+            }
+}

@@ -9,6 +9,7 @@
 #include "desktop/gl.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -212,21 +213,26 @@ precision highp float;
 void main() {}
 )";
 
-// The sky: a band of strips over the whole window, coloured at their corners by the way the
+// The sky: a band of strips across the window, coloured at their corners by the way the
 // eye looks there, so each pixel only blends (a pixel shader per sky pixel is dear on a CPU).
+// Below the horizon it darkens down to a quarter darker a third of the way down (y = -1/3 of
+// a unit direction) and stays so; that part is the picture's clear colour, so the strips run
+// only from the lowest row where the eye looks higher up to the window's top.
 const char* kSkyVertex = R"(#version 300 es
 uniform mat4 uInverse;  // clip space to world directions (rotation and projection only)
 uniform vec3 uHorizon;
 uniform vec3 uZenith;
 uniform vec4 uTint;
+uniform float uLowest;  // where the strips start, in clip space
+uniform float uStrips;
 out vec3 vColour;
 void main() {
-    // Strip k of kSkyStrips: two triangles; gl_VertexID walks them corner by corner.
+    // Strip k: two triangles; gl_VertexID walks them corner by corner.
     int corner = gl_VertexID % 6;
     int strip = gl_VertexID / 6;
     float x = (corner == 1 || corner == 4 || corner == 5) ? 1.0 : -1.0;
     float row = float(strip) + ((corner == 2 || corner == 3 || corner == 5) ? 1.0 : 0.0);
-    float y = row / float(SKY_STRIPS) * 2.0 - 1.0;
+    float y = mix(uLowest, 1.0, row / uStrips);
     vec4 p = uInverse * vec4(x, y, 1.0, 1.0);
     vec3 d = normalize(p.xyz / p.w);
     vec3 c = d.y >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(d.y, 0.0, 1.0), 0.55)) : uHorizon * (1.0 - 0.25 * clamp(-d.y * 3.0, 0.0, 1.0));
@@ -244,7 +250,15 @@ void main() {
 }
 )";
 
+/// The share of the view's light under a dimming panel (FrameView::tint) at or below which
+/// its edges are not smoothed.
+constexpr float kSmoothedTint = 0.5f;
+/// Strips of the sky over the window's height (fewer over a part of it).
 constexpr int kSkyStrips = 24;
+/// The sky's colour below the horizon, as a share of the horizon's, from where the eye looks
+/// down by y = -kSkyDarkest (unit directions) on.
+constexpr float kSkyBelow = 0.75f;
+constexpr float kSkyDarkest = 1.0f / 3.0f;
 
 // Edge smoothing: the picture is drawn once per pixel, then this pass softens the stairs along
 // edges. From the pixel and its four neighbours it finds how far the pixel stands out from
@@ -343,6 +357,26 @@ glm::mat4 fitShadowToView(const ViewPoint& view, const glm::vec3& sun) {
     const glm::mat4 projection = glm::ortho(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
                                             depth - radius - kShadowCasterReach, depth + radius + texel);
     return projection * lightView;
+}
+
+// The lowest place of the window, in clip space (-1 its bottom, 1 its top), from which the
+// sky is more than its darkest colour somewhere across the window: looking through clip space
+// point (x, y) along `inverse` (clip space to world directions), above y = -kSkyDarkest.
+// Rows are tried from the bottom at a sixty-fourth of the height, at nine places across each,
+// and the row below the first that looks higher is given, so the strips start under every
+// such pixel. Above 1: nowhere (the sky is one colour over the whole window).
+float lowestSkyRow(const glm::mat4& inverse) {
+    constexpr int kRows = 64, kAcross = 9;
+    for (int r = 0; r <= kRows; ++r) {
+        const float y = -1.0f + 2.0f * static_cast<float>(r) / kRows;
+        for (int i = 0; i < kAcross; ++i) {
+            const float x = -1.0f + 2.0f * static_cast<float>(i) / (kAcross - 1);
+            const glm::vec4 p = inverse * glm::vec4(x, y, 1, 1);
+            const glm::vec3 d = glm::vec3(p) / p.w;
+            if (glm::dot(d, d) > 0 && d.y > -kSkyDarkest * glm::length(d)) return std::max(-1.0f, y - 2.0f / kRows);
+        }
+    }
+    return 2.0f;
 }
 
 // Value noise that tiles over the texture: channel c has 4 << c cells a side, smoothly blended,
@@ -538,13 +572,13 @@ void Renderer::makeHighResources() {
     high_ = uniformsOf(highProgram_);
     shadowProgram_ = buildProgram("the shadow shader", vertexSource(kShadowVertexMain).c_str(), kShadowFragment);
     shadowLightViewProjection_ = glGetUniformLocation(shadowProgram_, "uLightViewProjection");
-    const std::string skyVertex =
-        std::string(kSkyVertex).replace(std::string(kSkyVertex).find("SKY_STRIPS"), 10, std::to_string(kSkyStrips));
-    skyProgram_ = buildProgram("the sky shader", skyVertex.c_str(), kSkyFragment);
+    skyProgram_ = buildProgram("the sky shader", kSkyVertex, kSkyFragment);
     skyInverse_ = glGetUniformLocation(skyProgram_, "uInverse");
     skyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
     skyZenith_ = glGetUniformLocation(skyProgram_, "uZenith");
     skyTint_ = glGetUniformLocation(skyProgram_, "uTint");
+    skyLowest_ = glGetUniformLocation(skyProgram_, "uLowest");
+    skyStrips_ = glGetUniformLocation(skyProgram_, "uStrips");
     glGenVertexArrays(1, &skyVao_);
 
     makeDepthMap(shadowTexture_, shadowFbo_);
@@ -734,7 +768,12 @@ void Renderer::drawShadowMap(const FrameView& frame, const glm::mat4& lightViewP
 }
 
 void Renderer::drawHigh(const FrameView& frame, int width, int height) {
-    resizeTarget(width, height);
+    // Under a panel that dims the view to kSmoothedTint of its light or less, its stairs are
+    // too faint to be worth a pass over every pixel: it is drawn straight into the window, or,
+    // when the window has no depth buffer, copied into it from the picture as it is.
+    const bool smoothed = frame.tint.a > kSmoothedTint;
+    const bool intoWindow = !smoothed && windowHasDepth_;
+    if (!intoWindow) resizeTarget(width, height);
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -752,10 +791,13 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
 
     // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
     // nothing was drawn, so a pixel is coloured once), then what is see-through.
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : targetFbo_);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // The colour is the sky's below the horizon, where the sky's strips end.
+    const glm::vec3 below = horizon * kSkyBelow * frame.tint.a + glm::vec3(frame.tint);
+    glClearColor(below.r, below.g, below.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (scene) {
         glUseProgram(highProgram_);
         const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -791,14 +833,21 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     glm::mat4 rotation = frame.view.view;
     rotation[3] = glm::vec4(0, 0, 0, 1);
     const glm::mat4 skyInverse = glm::inverse(frame.view.projection * rotation);
-    glUseProgram(skyProgram_);
-    glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
-    glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
-    glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
-    glUniform4fv(skyTint_, 1, glm::value_ptr(frame.tint));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyStrips);
-    ++drawCalls_;
+    const float lowest = lowestSkyRow(skyInverse);
+    if (lowest < 1 && frame.tint.a > 0) {  // an opaque panel leaves the clear's colour
+        // As many strips over the part as the whole window has, by their height.
+        const int strips = std::max(1, static_cast<int>(std::ceil(kSkyStrips * (1 - lowest) / 2)));
+        glUseProgram(skyProgram_);
+        glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
+        glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
+        glUniform3fv(skyZenith_, 1, glm::value_ptr(zenith));
+        glUniform4fv(skyTint_, 1, glm::value_ptr(frame.tint));
+        glUniform1f(skyLowest_, lowest);
+        glUniform1f(skyStrips_, static_cast<float>(strips));
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * strips);
+        ++drawCalls_;
+    }
     glDepthMask(GL_TRUE);
 
     if (scene) {
@@ -811,6 +860,14 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     }
 
     // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+    if (intoWindow) return;
+    if (!smoothed) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);

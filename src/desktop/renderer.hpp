@@ -80,7 +80,7 @@ private:
     unsigned lowProgram_ = 0, highProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
     Uniforms low_, high_;
     int shadowLightViewProjection_ = -1;
-    int skyInverse_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyTint_ = -1;
+    int skyInverse_ = -1, skyHorizon_ = -1, skyZenith_ = -1, skyTint_ = -1, skyLowest_ = -1, skyStrips_ = -1;
     std::array<unsigned, kMeshKinds> vertices_{};
     std::array<int, kMeshKinds> vertexCount_{};
     // The solid things nearest first, the see-through ones, and the shadow map's casters.

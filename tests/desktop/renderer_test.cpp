@@ -26,25 +26,31 @@ MeshInstance box(float z, glm::vec4 color) {
 
 }  // namespace
 
+// Also under a panel dimming the view to 0.35 (FrameView::tint), which the high look draws
+// without its edge pass: straight into a window with a depth buffer, through the picture into
+// one without.
 TEST(Renderer, TheNearerBoxHidesTheFartherOneWithOrWithoutAWindowDepthBuffer) {
     for (const GraphicsQuality look : {GraphicsQuality::Low, GraphicsQuality::High})
-        for (const bool depth : {true, false}) {
-            SCOPED_TRACE(std::string(railsite::desktop::graphicsQualityName(look)) +
-                         (depth ? ", window with depth" : ", window without depth"));
-            GlWindow w(depth);
-            ASSERT_NE(w.gl, nullptr) << SDL_GetError();
-            Renderer renderer(look);
-            FrameView frame;
-            frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
-            frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
-            frame.sun.ambient = 1;
-            // The nearer red box first: drawn without a depth test, the green one would cover it.
-            auto& boxes = frame.opaque[static_cast<int>(MeshKind::Box)];
-            boxes.push_back(box(-2, glm::vec4(1, 0, 0, 1)));
-            boxes.push_back(box(2, glm::vec4(0, 1, 0, 1)));
-            renderer.draw(frame, kSize, kSize);
-            const auto c = w.centre();
-            EXPECT_GT(c[0], 128);
-            EXPECT_LT(c[1], 64);
-        }
+        for (const bool depth : {true, false})
+            for (const float light : {1.0f, 0.35f}) {
+                SCOPED_TRACE(std::string(railsite::desktop::graphicsQualityName(look)) +
+                             (depth ? ", window with depth" : ", window without depth") + ", view's light " +
+                             std::to_string(light));
+                GlWindow w(depth);
+                ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+                Renderer renderer(look);
+                FrameView frame;
+                frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
+                frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+                frame.sun.ambient = 1;
+                frame.tint = glm::vec4(0, 0, 0, light);
+                // The nearer red box first: drawn without a depth test, the green one would cover it.
+                auto& boxes = frame.opaque[static_cast<int>(MeshKind::Box)];
+                boxes.push_back(box(-2, glm::vec4(1, 0, 0, 1)));
+                boxes.push_back(box(2, glm::vec4(0, 1, 0, 1)));
+                renderer.draw(frame, kSize, kSize);
+                const auto c = w.centre();
+                EXPECT_GT(c[0], 128 * light);
+                EXPECT_LT(c[1], 64 * light);
+            }
 }

@@ -341,6 +341,24 @@ TEST(Screenshot, TheHighLookShowsShadowsFogAndSurfaces) {
     EXPECT_EQ(rowsWithABlendedEdge(low, 800, 836, 150, 186), 0) << "the low look's edges are steps (so the check above sees a blend)";
 }
 
+// Under a panel that dims the view this much the high look draws straight into the window,
+// without the edge pass: the same scene, shadows, haze and sky, only darker (apart from the
+// pixels along edges, which the undimmed picture smooths).
+TEST(Screenshot, TheHighLookUnderADimmingPanelIsTheSameSceneDarker) {
+    rstest::TempDir dir;
+    const auto file = dir.write("dim.scn", "load Look\nshow Dim\nrun 0.1\n");
+    const Png dimmed = shoot(dir, {"--content", kFixture, "--graphics", "high", "--scenario", file.string()}, "dim.png");
+    const Png full = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"});
+    ASSERT_FALSE(dimmed.rgb.empty());
+    ASSERT_EQ(dimmed.rgb.size(), full.rgb.size());
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < full.rgb.size(); ++i)
+        off += std::abs(static_cast<double>(dimmed.rgb[i]) - 0.35 * full.rgb[i]) > 3 ? 1 : 0;
+    EXPECT_LT(static_cast<double>(off) / static_cast<double>(full.rgb.size()), 0.01) << "share of channels not the picture dimmed";
+    EXPECT_LT(luminanceStats(dimmed, 540, 398, 560, 404).first, 0.8 * luminanceStats(dimmed, 540, 450, 560, 470).first)
+        << "the tower's shadow";
+}
+
 // The shadow map is kept while nothing moves; a solid thing that moves takes its shadow along.
 TEST(Screenshot, AMovedThingsShadowMovesWithIt) {
     rstest::TempDir dir;

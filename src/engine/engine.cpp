@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 
 #include "engine/registry.hpp"
 
@@ -151,8 +152,6 @@ void Engine::dispatchContacts() {
     };
     for (std::size_t i = 0; i < contacts_.size(); ++i) {
         ContactEvent ev = contacts_[i];
-        // Most scenes have no script that listens for stays: then they reach nobody.
-        if (ev.kind == ContactEvent::TriggerStay && scene_->stayListeners_ == 0) continue;
         // A handler earlier in this tick may have switched a collider off or hidden it.
         if (ev.kind != ContactEvent::TriggerExit && (!ev.a->isActiveAndEnabled() || !ev.b->isActiveAndEnabled()))
             continue;
@@ -338,6 +337,7 @@ void Engine::runDue() {
         else
             next = std::min(next, r.ready);
     }
+    const std::size_t dueRuns = due_.size();
     if (!calls_.empty()) {
         for (auto& c : calls_)
             if (c.ready <= time_)
@@ -350,11 +350,36 @@ void Engine::runDue() {
     }
     nextReady_ = next;
     if (due_.empty()) return;
-    // Runs that resume every frame are usually gathered in order already; sorting is then skipped.
+    // The runs and the calls are each usually gathered in order already (they were scheduled
+    // in due order): then the two are merged, or nothing is done at all.
     const auto earlier = [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; };
-    if (!std::is_sorted(due_.begin(), due_.end(), earlier)) std::sort(due_.begin(), due_.end(), earlier);
+    const auto callsFrom = due_.begin() + static_cast<std::ptrdiff_t>(dueRuns);
+    if (!std::is_sorted(due_.begin(), callsFrom, earlier) || !std::is_sorted(callsFrom, due_.end(), earlier)) {
+        std::sort(due_.begin(), due_.end(), earlier);
+    } else if (callsFrom != due_.begin() && callsFrom != due_.end() && earlier(*callsFrom, *(callsFrom - 1))) {
+        dueMerged_.clear();
+        std::merge(due_.begin(), callsFrom, callsFrom, due_.end(), std::back_inserter(dueMerged_), earlier);
+        due_.swap(dueMerged_);
+    }
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
-    for (const Due& d : due_) {
+    // Many come due at once in a large scene: a run's frame and its owner a few places ahead
+    // are asked for early, then the owner's object.
+    const auto prefetchOwner = [this](const Due& d, bool object) {
+        const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
+        if (!object) {
+            __builtin_prefetch(owner);
+            if (!d.call) __builtin_prefetch(runs_[d.index].handle.address());
+        } else if (d.call ? dueCalls_[d.index].life->alive : bool(runs_[d.index].handle)) {
+            // Only an owner still there is read.
+            __builtin_prefetch(owner->object_);
+            __builtin_prefetch(reinterpret_cast<const char*>(owner->object_) + 64);
+        }
+    };
+    constexpr std::size_t kOwnerAhead = 8, kObjectAhead = 4;
+    for (std::size_t k = 0; k < due_.size(); ++k) {
+        if (k + kOwnerAhead < due_.size()) prefetchOwner(due_[k + kOwnerAhead], false);
+        if (k + kObjectAhead < due_.size()) prefetchOwner(due_[k + kObjectAhead], true);
+        const Due& d = due_[k];
         if (d.call) {
             const Call& c = dueCalls_[d.index];
             if (!c.life->alive) continue;

@@ -209,7 +209,7 @@ private:
     // No run or call is ready before this time (a bound kept as they are scheduled), so that
     // a frame with nothing due does not look through them all.
     double nextReady_ = 0;
-    std::vector<Due> due_;
+    std::vector<Due> due_, dueMerged_;
     std::vector<Call> dueCalls_;
     unsigned long order_ = 0;
     int resumeDepth_ = 0;

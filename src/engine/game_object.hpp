@@ -84,6 +84,21 @@ public:
         return worldVersion_;
     }
 
+    /// Asks for the memory that reading the world transform reads (this object's lines and
+    /// its parent's world), so that a walk over many objects waits less on it: only when it
+    /// is to be worked out again (then true), or always.
+    bool prefetchWorld(bool always) const {
+        if (!always && !worldStale_) return false;
+        __builtin_prefetch(&localPos_);
+        __builtin_prefetch(&world_);
+        if (parent_) {
+            __builtin_prefetch(parent_);
+            __builtin_prefetch(&parent_->worldRot_);
+            __builtin_prefetch(&parent_->world_);
+        }
+        return true;
+    }
+
     // --- components ---
     template <class T>
     T* getComponent() const {

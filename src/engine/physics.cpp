@@ -161,29 +161,31 @@ struct alignas(64) ColliderRec {
     // The first line: what a search for pairs reads of each collider it meets.
     unsigned long seen = 0;  // the last search that met it
     unsigned long dirtyPass = 0;
-    std::size_t dirtyIndex = 0;
+    std::uint32_t dirtyIndex = 0;
+    // Moved or changed since the last report: its pairs are looked for again.
+    bool contactDirty = false;
+    // In the grid; in its list of large boxes (it covers too many cells).
+    bool sensorIn = false;
+    bool large = false;
     // The rigid body it reports for (triggers too).
     BodyRec* owner = nullptr;
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
 
     // The second line: what the sync of every collider reads on every tick.
     Collider* collider = nullptr;
+    GameObject* object = nullptr;  // the collider's, kept here so the sync goes straight to it
     unsigned long poseVersion = ~0ul;
     ColliderClass cls = ColliderClass::Other;
     // The state last built into Bullet.
     bool trigger = false;
-    bool sensorIn = false;
     // Queued for placing it in the dynamics world.
     bool dynDirty = false;
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
     unsigned long order = 0;
 
+    // The third line: what a move reads and writes besides, with the shape.
     std::unique_ptr<btCollisionShape> shape;
-    btTransform world = btTransform::getIdentity();  // pose of the shape's centre
-    btTransform local = btTransform::getIdentity();  // the same, relative to the owner body
     ShapeDesc desc;
     Vec3 scale{1};
     Vec3 shapeOffset{0};
@@ -193,21 +195,30 @@ struct alignas(64) ColliderRec {
     // found (in the world or not).
     bool part = false;
     int childIndex = -1;
-    RigidBody* attached = nullptr;
-    // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
-    // collision algorithms, and the grid cells its box (padded by the touching distance)
-    // covers.
-    std::unique_ptr<btCollisionObject> sensor;
-    bool large = false;  // covers too many cells: kept in a list of its own
+    // The fourth line: where the shape is.
+    alignas(64) btTransform world = btTransform::getIdentity();  // pose of the shape's centre
+    // The fifth: the grid cells its box (padded by the touching distance) covers.
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
     std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
+    RigidBody* attached = nullptr;
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
+    btTransform local = btTransform::getIdentity();  // the pose relative to the owner body
+    // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
+    // collision algorithms.
+    std::unique_ptr<btCollisionObject> sensor;
 };
+// What the comments above say of its lines.
+static_assert(offsetof(ColliderRec, collider) == 64 && offsetof(ColliderRec, shape) == 128 &&
+              offsetof(ColliderRec, world) == 192 && offsetof(ColliderRec, cellLo) == 256 &&
+              offsetof(ColliderRec, local) == 320);
 
 /// A switched-on rigid body.
 struct BodyRec {
     RigidBody* rb = nullptr;
+    GameObject* object = nullptr;  // the body's
+    // The colliders that report for it (its parts among them), in order of entry.
+    std::vector<ColliderRec*> members;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     int parts = 0;
@@ -275,15 +286,19 @@ protected:
     }
 };
 
-/// A touching pair of colliders, a before b.
+/// A touching pair of colliders, a before b. Their orders are copied in, so that sorting
+/// and comparing pairs reads the pairs alone.
 struct Pair {
     ColliderRec* a;
     ColliderRec* b;
+    unsigned long aOrder, bOrder;
     bool trigger;
 };
 
+Pair makePair(ColliderRec* a, ColliderRec* b, bool trigger) { return {a, b, a->order, b->order, trigger}; }
+
 bool pairLess(const Pair& x, const Pair& y) {
-    return x.a->order != y.a->order ? x.a->order < y.a->order : x.b->order < y.b->order;
+    return x.aOrder != y.aOrder ? x.aOrder < y.aOrder : x.bOrder < y.bOrder;
 }
 
 /// Pairs that may report: at least one side with a body, never two parts of one body.
@@ -480,7 +495,7 @@ struct PhysicsWorld::Impl {
         dynQueue.clear();
         for (auto& r : colliders) {
             r->contactDirty = r->dynDirty = false;
-            detachBullet(*r);
+            detachBullet(*r, true);
         }
         for (auto& b : bodies) world.removeRigidBody(b->body.get());
     }
@@ -538,18 +553,31 @@ struct PhysicsWorld::Impl {
 
     // --- syncing the scene into Bullet ----------------------------------------------------
 
-    void detachBullet(ColliderRec& r) {
+    /// Takes the collider out of the grid and the dynamics world. One that is `leaving` the
+    /// world leaves the queues too; one being rebuilt keeps its places there.
+    void detachBullet(ColliderRec& r, bool leaving) {
         grid.remove(r);
-        if (r.contactDirty) {
+        if (leaving && r.contactDirty) {
             std::erase(contactDirty, &r);
             r.contactDirty = false;
         }
-        if (r.dynDirty) {
+        if (leaving && r.dynDirty) {
             std::erase(dynQueue, &r);
             r.dynDirty = false;
         }
         if (r.fixed) world.removeRigidBody(r.fixed.get());
         r.fixed.reset();
+    }
+
+    /// Makes the collider report for `owner` (or for no body).
+    static void setOwner(ColliderRec& r, BodyRec* owner) {
+        if (r.owner) std::erase(r.owner->members, &r);
+        r.owner = owner;
+        if (!owner) return;
+        auto& list = owner->members;
+        list.insert(std::upper_bound(list.begin(), list.end(), r.order,
+                                     [](unsigned long o, const ColliderRec* x) { return o < x->order; }),
+                    &r);
     }
 
     /// The collider moved: its place in the dynamics world is set again in the next sync.
@@ -602,9 +630,11 @@ struct PhysicsWorld::Impl {
     /// Reads the collider's fields and transform; rebuilds what changed.
     void refreshCollider(ColliderRec& r) {
         Collider& c = *r.collider;
-        GameObject& o = c.gameObject();
+        GameObject& o = *r.object;
         const unsigned long version = o.transformVersion();
-        if (version == r.poseVersion && r.sensorIn && c.isTrigger == r.trigger && c.center == r.center &&
+        // A record is out of the grid only before its first refresh (its version is then
+        // unread) and between taking it out and putting it back below.
+        if (version == r.poseVersion && c.isTrigger == r.trigger && c.center == r.center &&
             sameFields(r, c))
             return;  // nothing moved or changed
         bool moved = false, placed = false;
@@ -624,7 +654,7 @@ struct PhysicsWorld::Impl {
                 scene->engine().reportFault(c, "physics",
                                             ContentFault("unknown mesh '" + badMesh + "', the collider is a box"));
             r.desc = desc;
-            detachBullet(r);
+            detachBullet(r, false);
             if (r.part && r.owner) r.owner->partsDirty = true;
             if (r.shape) retired.push_back(std::move(r.shape));
             r.shape = buildShape(desc, &r.shapeOffset);
@@ -632,7 +662,7 @@ struct PhysicsWorld::Impl {
         if (moved || reshaped || c.center != r.center) {
             // A collider on its body's own object keeps its place in the body while its
             // shape, centre and scale stay.
-            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || &r.owner->rb->gameObject() != &o)
+            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || r.owner->object != &o)
                 r.localStale = true;
             r.center = c.center;
             const Quat rot = o.rotation();
@@ -651,7 +681,7 @@ struct PhysicsWorld::Impl {
         // Triggers give no physical response; solids belong to their body or stand fixed.
         const bool part = r.owner && !c.isTrigger;
         if (part && r.localStale) {
-            const GameObject& bo = r.owner->rb->gameObject();
+            const GameObject& bo = *r.owner->object;
             r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
             r.localStale = false;
             r.localMoved = true;
@@ -683,7 +713,7 @@ struct PhysicsWorld::Impl {
             BodyRec* owner = rb ? rec(*rb) : nullptr;
             if (owner == r.owner) continue;
             if (r.owner && r.part) r.owner->partsDirty = true;
-            r.owner = owner;
+            setOwner(r, owner);
             r.part = false;
             r.trigger = !r.collider->isTrigger;  // forces refreshCollider to settle membership
             r.poseVersion = ~0ul;                // the local pose is relative to the new owner
@@ -738,8 +768,8 @@ struct PhysicsWorld::Impl {
         world.removeRigidBody(b.body.get());
         auto compound = std::make_unique<btCompoundShape>(true);
         int n = 0;
-        for (auto& r : colliders) {
-            if (r->owner != &b || !r->part) continue;
+        for (ColliderRec* r : b.members) {
+            if (!r->part) continue;
             r->childIndex = n++;
             compound->addChildShape(r->local, r->shape.get());
         }
@@ -763,8 +793,18 @@ struct PhysicsWorld::Impl {
         const std::size_t n = colliders.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (i + 8 < n) __builtin_prefetch(&colliders[i + 8]->collider);
-            if (i + 4 < n) __builtin_prefetch(colliders[i + 4]->collider);
-            if (i + 2 < n) __builtin_prefetch(&colliders[i + 2]->collider->gameObject());
+            if (i + 4 < n) {
+                // The fields, on the component's second line, and the object.
+                __builtin_prefetch(&colliders[i + 4]->collider->isTrigger);
+                __builtin_prefetch(colliders[i + 4]->object);
+            }
+            if (i + 2 < n && colliders[i + 2]->object->prefetchWorld(false)) {
+                // It moved: the lines of its record that a move works on.
+                const char* ahead = reinterpret_cast<const char*>(colliders[i + 2].get());
+                __builtin_prefetch(ahead + 128);
+                __builtin_prefetch(ahead + 192);
+                __builtin_prefetch(ahead + 256);
+            }
             refreshCollider(*colliders[i]);
         }
         if (!dynamics) return;
@@ -772,13 +812,22 @@ struct PhysicsWorld::Impl {
         for (std::size_t i = 0; i < nb; ++i) {
             // As for the colliders: record, component and object asked for ahead.
             if (i + 8 < nb) __builtin_prefetch(bodies[i + 8].get());
-            if (i + 4 < nb) __builtin_prefetch(bodies[i + 4]->rb);
-            if (i + 2 < nb) __builtin_prefetch(&bodies[i + 2]->rb->gameObject());
+            if (i + 4 < nb) {
+                __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
+                __builtin_prefetch(bodies[i + 4]->object);
+            }
+            if (i + 2 < nb) {
+                const BodyRec& ahead = *bodies[i + 2];
+                if (ahead.object->transformVersion() != ahead.poseVersion) {
+                    ahead.object->prefetchWorld(true);
+                    __builtin_prefetch(&ahead.body->getWorldTransform());
+                }
+            }
             BodyRec* b = bodies[i].get();
             const RigidBody& rb = *b->rb;
             if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
                 rebuildBody(*b);
-            GameObject& o = b->rb->gameObject();
+            GameObject& o = *b->object;
             const bool moved = o.transformVersion() != b->poseVersion;
             if (moved) {
                 b->poseVersion = o.transformVersion();
@@ -892,7 +941,7 @@ struct PhysicsWorld::Impl {
             ColliderRec& r = *contactDirty[i];
             r.contactDirty = false;
             r.dirtyPass = pass;
-            r.dirtyIndex = i;
+            r.dirtyIndex = static_cast<std::uint32_t>(i);
         }
         current.clear();
         for (const Pair& p : touching)
@@ -916,11 +965,12 @@ struct PhysicsWorld::Impl {
                 ColliderRec* a = &r;
                 ColliderRec* b = &o;
                 if (b->order < a->order) std::swap(a, b);
-                current.push_back({a, b, a->trigger || b->trigger});
+                current.push_back(makePair(a, b, a->trigger || b->trigger));
             });
         }
         contactDirty.clear();
-        std::sort(current.begin(), current.end(), pairLess);
+        // Colliders that move every tick find their pairs in the order of the last tick.
+        if (!std::is_sorted(current.begin(), current.end(), pairLess)) std::sort(current.begin(), current.end(), pairLess);
         // A solid pair pressed together can lose its contact points for a tick while the
         // solver holds the faces exactly flush: it stays in contact while it is that close.
         const std::size_t found = current.size();
@@ -930,7 +980,9 @@ struct PhysicsWorld::Impl {
                 current.push_back(p);
         if (current.size() != found) std::sort(current.begin(), current.end(), pairLess);
 
-        // Leaves first, then enters, stays and collision enters, each in pair order.
+        // Leaves first, then enters, stays and collision enters, each in pair order. Stays
+        // are left out while no script in the scene has a hook for them.
+        const bool stays = scene->hasStayListeners();
         auto i = touching.begin();
         for (auto j = current.begin(); i != touching.end();) {
             if (j == current.end() || pairLess(*i, *j)) {
@@ -951,7 +1003,7 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             if (!known) events.push_back({ContactEvent::TriggerEnter, p.a->collider, p.b->collider});
-            events.push_back({ContactEvent::TriggerStay, p.a->collider, p.b->collider});
+            if (stays) events.push_back({ContactEvent::TriggerStay, p.a->collider, p.b->collider});
         }
         touching.swap(current);
     }
@@ -968,6 +1020,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     if (!c.physicsOrder) c.physicsOrder = I.nextOrder++;
     auto r = std::make_unique<ColliderRec>();
     r->collider = &c;
+    r->object = &c.gameObject();
     r->cls = classOf(c);
     r->order = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
@@ -988,8 +1041,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!r) return;
     c.physicsHandle = nullptr;
     I.dropPairs(r);
-    I.detachBullet(*r);
+    I.detachBullet(*r, true);
     BodyRec* owner = r->part ? r->owner : nullptr;
+    Impl::setOwner(*r, nullptr);
     // The list is in order of entry.
     auto it = std::lower_bound(I.colliders.begin(), I.colliders.end(), r->order,
                                [](const auto& x, unsigned long o) { return x->order < o; });
@@ -1008,6 +1062,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     if (b.gameObject().getComponent<RigidBody>() != &b) return;
     auto r = std::make_unique<BodyRec>();
     r->rb = &b;
+    r->object = &b.gameObject();
     GameObject& o = b.gameObject();
     btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass, kMinMass), nullptr, &I.emptyShape);
     info.m_startWorldTransform = pose(o.position(), o.rotation());
@@ -1032,8 +1087,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     if (!r) return;
     b.physicsHandle = nullptr;
     I.countDynamic(*r, false);
-    for (auto& c : I.colliders) {
-        if (c->owner != r) continue;
+    for (ColliderRec* c : r->members) {
         // Its colliders stand where they are until the next step finds their new owner;
         // pairs that no longer count end without a leave.
         c->owner = nullptr;
@@ -1041,6 +1095,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         c->childIndex = -1;
         c->trigger = !c->collider->isTrigger;
     }
+    r->members.clear();
     std::erase_if(I.touching, [](const Pair& p) { return !eligible(p.a, p.b); });
     I.world.removeRigidBody(r->body.get());
     std::erase_if(I.bodies, [r](const auto& x) { return x.get() == r; });

@@ -6,7 +6,8 @@
 // objects; a contact of two solid colliders as collision enter. A collider on a child of an
 // object with a rigid body reports to that object's scripts too. At least one side must carry
 // a rigid body (kinematic counts); two colliders of the same body never report. A switched-off
-// collider, or one whose object is hidden, reports nothing more: it sends no leave.
+// collider, or one whose object is hidden, reports nothing more: it sends no leave. Stays are
+// only listed while some component of the scene has a stay hook of its own class.
 //
 // Bodies: a dynamic body writes its pose back to its object after every step; a kinematic
 // body, and a solid collider with no body above it (static), follow their object's transform

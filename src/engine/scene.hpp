@@ -43,6 +43,10 @@ public:
     /// Every component in creation order (entries of removed ones are null until compacted).
     std::vector<Component*>& components() { return components_; }
 
+    /// Whether any component listed has a trigger-stay hook of its own class (else stay
+    /// reports would reach nobody).
+    bool hasStayListeners() const { return stayListeners_ > 0; }
+
     /// Runs early creation and shown hooks for the whole tree (once, after loading).
     void activate();
     /// Hides and destroys everything (runs hidden and destroy hooks).

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
@@ -121,6 +122,36 @@ TEST_F(ShippedMenu, SoundWordsSwitchTheMasterVolume) {
     EXPECT_EQ(railsite::MainMenu::soundNo.get(), 1);
     EXPECT_TRUE(object("ExtendedMenu/Home/SoundOn").activeInHierarchy());
     EXPECT_FALSE(object("ExtendedMenu/Home/SoundOff").activeInHierarchy());
+}
+
+// Some words open a panel while the home panel stays shown under it (the exit question, the
+// upgrade and mode panel, the messages): such a panel must hide the home's buttons, or their
+// words show through and run into its own.
+TEST_F(ShippedMenu, PanelsOpenedOverTheHomePanelHideIt) {
+    const struct {
+        std::vector<std::string> words;
+        const char* panel;
+    } cases[] = {
+        {{"exit"}, "ExtendedMenu/ExitConfirm"},
+        {{"upgrade"}, "ExtendedMenu/Upgrade"},
+        {{"missions"}, "ExtendedMenu/Upgrade"},
+        {{"upgrade", "checkpoint"}, "ExtendedMenu/ExitConfirm"},
+        {{"upgrade", "weaponupgrade"}, "ExtendedMenu/Message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        rs::ClassValues::resetAll();
+        openExtendedMenu();
+        auto& menu = *object("ExtendedMenu").getComponent<railsite::MainMenu>();
+        for (const std::string& word : c.words) menu.MenuSelection(word);
+        engine->frame(0.02f);
+        ASSERT_TRUE(object("ExtendedMenu/Home").activeInHierarchy());
+        ASSERT_TRUE(object(c.panel).activeInHierarchy());
+        const auto* shade = object(c.panel).getComponent<rs::Image>();
+        ASSERT_NE(shade, nullptr);
+        EXPECT_TRUE(shade->fillScreen);
+        EXPECT_GE(shade->color.a, 0.9f);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The dump truck's own camera as shipped: wherever the player has the body on its tip
-// slider, the camera still sees the ground the truck is heading for over the body.
+// Cameras as shipped: wherever the player has the dump truck's body on its tip slider, the
+// truck's camera still sees the ground it is heading for over the body; the screwing
+// close-up keeps the worker below the countdown at the top of the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
+#include "app/widget_input.hpp"
 #include "engine/rendering.hpp"
+#include "engine/ui.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -37,10 +40,11 @@ bool segmentHitsBox(const glm::mat4& world, rs::Vec3 a, rs::Vec3 b) {
     return true;
 }
 
-void collectBoxes(const rs::GameObject& o, std::vector<const rs::GameObject*>& out) {
+// Shown parts drawn as boxes (or, with anyShape, as any shape, each inside its unit box).
+void collectBoxes(const rs::GameObject& o, std::vector<const rs::GameObject*>& out, bool anyShape = false) {
     if (!o.activeSelf()) return;  // the dust shows only for a moment after a dump
-    if (const auto* r = o.getComponent<rs::MeshRenderer>(); r && r->mesh == "box") out.push_back(&o);
-    for (const auto& child : o.children()) collectBoxes(*child, out);
+    if (const auto* r = o.getComponent<rs::MeshRenderer>(); r && (anyShape || r->mesh == "box")) out.push_back(&o);
+    for (const auto& child : o.children()) collectBoxes(*child, out, anyShape);
 }
 
 struct TruckCase {
@@ -99,5 +103,36 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedTruckCamera,
                                            TruckCase{"ExtendedLevel4", "PanelLevel4/Truck", -120},
                                            TruckCase{"ExtendedLevel5", "PanelLevel5/Truck", -120}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How far up the screen a point is drawn: 1 at the top edge, -1 at the bottom.
+float screenHeightOf(const rs::GameObject& cam, rs::Vec3 point) {
+    const rs::Vec3 p = rs::Vec3(glm::inverse(cam.worldMatrix()) * glm::vec4(point, 1));
+    const float halfFov = glm::radians(cam.getComponent<rs::Camera>()->fieldOfView * 0.5f);
+    return p.y / p.z / std::tan(halfFov);
+}
+
+TEST(ShippedCloseUp, TheScrewingCloseUpKeepsTheWorkerBelowTheCountdown) {
+    rs::ClassValues::resetAll();
+    rstest::TempDir dir;
+    rs::ContentLoader loader(RAILSITE_SOURCE_CONTENT);
+    rs::Engine engine(rs::Engine::Options{loader.buildList(), loader.builder(), dir.path() / "save", false});
+    engine.loadSceneNow("GamePlay");
+    const rs::GameObject* cam = engine.scene()->findPath("Level10/Worker/CloseCam");
+    const rs::GameObject* figure = engine.scene()->findPath("Level10/Worker/Figure");
+    const rs::GameObject* timer = engine.scene()->findPath("Canvas/PauseBtn/Timer");
+    ASSERT_TRUE(cam && figure && timer);
+    const railsite::Rect label = railsite::ScreenLayout{}.rectOf(*timer->getComponent<rs::Widget>());
+    const float labelBottom = 1 - 2 * label.max.y / railsite::kReferenceHeight;
+    std::vector<const rs::GameObject*> boxes;
+    collectBoxes(*figure, boxes, true);
+    ASSERT_FALSE(boxes.empty());
+    for (const rs::GameObject* box : boxes)
+        for (const float y : {-0.5f, 0.5f})
+            for (const float x : {-0.5f, 0.5f})
+                for (const float z : {-0.5f, 0.5f}) {
+                    const rs::Vec3 corner = rs::Vec3(box->worldMatrix() * glm::vec4(x, y, z, 1));
+                    EXPECT_LT(screenHeightOf(*cam, corner), labelBottom) << box->path();
+                }
+}
 
 }  // namespace

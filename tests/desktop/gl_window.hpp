@@ -33,10 +33,12 @@ struct GlWindow {
     GlWindow& operator=(const GlWindow&) = delete;
 
     /// The window's pixel in the middle.
-    std::array<unsigned char, 4> centre() const {
+    std::array<unsigned char, 4> centre() const { return at(kSize / 2, kSize / 2); }
+    /// The window's pixel x, y (from the bottom).
+    std::array<unsigned char, 4> at(int x, int y) const {
         std::array<unsigned char, 4> rgba{};
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     }
 };

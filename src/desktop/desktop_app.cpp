@@ -39,21 +39,6 @@ std::string sceneList(const rs::Engine& engine) {
     return names;
 }
 
-// Keeps the GL driver (Mesa's *_dri.so) mapped until the process ends. Unloading it at
-// SDL_Quit gains nothing, a leak checker then takes the memory the driver still holds for
-// lost, and a window opened again later starts faster.
-void keepGraphicsDriverLoaded() {
-#ifndef __EMSCRIPTEN__  // the browser's WebGL is no library of the program's
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string path = info->dlpi_name ? info->dlpi_name : "";
-            if (path.size() > 7 && path.compare(path.size() - 7, 7, "_dri.so") == 0)
-                dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-#endif
-}
 
 // The glyphs are white; only their coverage differs. The widget renderer uploads them as RGBA,
 // so its texture is given one channel of coverage instead, read back as white with that
@@ -103,6 +88,19 @@ bool isSoftwareRenderer(const std::string& name) {
 }
 
 }  // namespace
+
+void keepGraphicsDriverLoaded() {
+#ifndef __EMSCRIPTEN__  // the browser's WebGL is no library of the program's
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.size() > 7 && path.compare(path.size() - 7, 7, "_dri.so") == 0)
+                dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
     // A start that fails half-way closes what it opened before it says why.

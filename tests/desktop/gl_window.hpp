@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "desktop/desktop_app.hpp"
 #include "desktop/gl.hpp"
 
 namespace rstest {
@@ -23,6 +24,7 @@ struct GlWindow {
         window = SDL_CreateWindow("test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) gl = SDL_GL_CreateContext(window);
         if (gl) SDL_GL_MakeCurrent(window, gl);
+        if (gl) railsite::desktop::keepGraphicsDriverLoaded();
     }
     ~GlWindow() {
         if (gl) SDL_GL_DeleteContext(gl);

@@ -547,6 +547,7 @@ void Renderer::releaseHighResources() {
     glDeleteProgram(smoothProgram_);
     releaseTarget();
     shadowCasters_.forget();
+    picture_.clear();
     highReady_ = false;
 }
 
@@ -774,6 +775,20 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const bool smoothed = frame.tint.a > kSmoothedTint;
     const bool intoWindow = !smoothed && windowHasDepth_;
     if (!intoWindow) resizeTarget(width, height);
+    // A frame that shows just what the picture holds (a menu, a site where nothing moves, under
+    // a panel or not) keeps it: only the last pass runs again.
+    if (intoWindow || !picture_.sameAs(frame, width, height)) {
+        drawPicture(frame, width, height, intoWindow);
+        if (intoWindow)
+            picture_.clear();
+        else
+            picture_.record(frame, width, height);
+    }
+    drawIntoWindow(width, height, smoothed, intoWindow);
+}
+
+// Passes 1 and 2: the sun's shadow map, and the lit scene into the picture (or the window).
+void Renderer::drawPicture(const FrameView& frame, int width, int height, bool intoWindow) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -859,7 +874,10 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+}
+
+// 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWindow) {
     if (intoWindow) return;
     if (!smoothed) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);

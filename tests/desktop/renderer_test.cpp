@@ -39,10 +39,12 @@ struct GlWindow {
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
     }
-    std::array<unsigned char, 4> centre() const {
+    std::array<unsigned char, 4> centre() const { return at(kSize / 2, kSize / 2); }
+    /// The window's pixel x, y (from the bottom).
+    std::array<unsigned char, 4> at(int x, int y) const {
         std::array<unsigned char, 4> rgba{};
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     }
 };
@@ -80,4 +82,26 @@ TEST(Renderer, TheNearerBoxHidesTheFartherOneWithOrWithoutAWindowDepthBuffer) {
                 EXPECT_GT(c[0], 128 * light);
                 EXPECT_LT(c[1], 64 * light);
             }
+}
+
+// The high look draws the sky over the rows above everything of the scene straight into the
+// window: a box standing high in the view, its top near the window's, keeps its top rows.
+TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
+    GlWindow w(false);
+    ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+    Renderer renderer(GraphicsQuality::High);
+    FrameView frame;
+    frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, 0), glm::vec3(0, 0, 1));
+    frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+    frame.view.background = rs::Color{0.2f, 0.4f, 1.0f, 1};
+    frame.sun.ambient = 1;
+    // Its near face's top at 1.5 m over the eye, 5.5 m ahead: about row 56 of 64.
+    frame.opaque[static_cast<int>(MeshKind::Box)].push_back(
+        MeshInstance{glm::translate(glm::mat4(1), glm::vec3(0, 1, 6)), glm::vec4(1, 0, 0, 1)});
+    renderer.draw(frame, kSize, kSize);
+    const auto box = w.at(kSize / 2, 54), sky = w.at(kSize / 2, 61);
+    EXPECT_GT(box[0], 128);
+    EXPECT_LT(box[2], 64) << "the box, not the sky";
+    EXPECT_GT(sky[2], 128);
+    EXPECT_LT(sky[0], 128) << "the sky above it";
 }

@@ -826,17 +826,18 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     // A frame that shows just what the picture holds (a menu, a site where nothing moves, under
     // a panel or not) keeps it: only the last pass runs again.
     if (intoWindow || !picture_.sameAs(frame, width, height)) {
-        drawPicture(frame, width, height, intoWindow);
+        pictureRows_ = drawPicture(frame, width, height, smoothed, intoWindow);
         if (intoWindow)
             picture_.clear();
         else
             picture_.record(frame, width, height);
     }
-    drawIntoWindow(width, height, smoothed, intoWindow);
+    drawIntoWindow(width, height, smoothed, intoWindow, pictureRows_);
 }
 
 // Passes 1 and 2: the sun's shadow map, and the lit scene into the picture (or the window).
-void Renderer::drawPicture(const FrameView& frame, int width, int height, bool intoWindow) {
+Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, int height, bool smoothed,
+                                            bool intoWindow) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -936,12 +937,13 @@ void Renderer::drawPicture(const FrameView& frame, int width, int height, bool i
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-
+    return {sceneRows, strips};
 }
 
 // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
-void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWindow) {
+void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWindow, const PictureRows& rows) {
     if (intoWindow) return;
+    const int sceneRows = rows.scene, strips = rows.skyStrips;
     if (!smoothed) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

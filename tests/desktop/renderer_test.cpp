@@ -2,13 +2,12 @@
 // buffer, and the low look drawn on such a window must still hide what stands behind.
 #include "desktop/renderer.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "desktop/gl.hpp"
+#include "desktop/gl_window.hpp"
 
 using railsite::desktop::FrameView;
 using railsite::desktop::GraphicsQuality;
@@ -18,36 +17,8 @@ using railsite::desktop::Renderer;
 
 namespace {
 
-constexpr int kSize = 64;
-
-struct GlWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
-
-    explicit GlWindow(bool depth) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 24 : 0);
-        window = SDL_CreateWindow("renderer test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) gl = SDL_GL_CreateContext(window);
-        if (gl) SDL_GL_MakeCurrent(window, gl);
-    }
-    ~GlWindow() {
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-    std::array<unsigned char, 4> centre() const { return at(kSize / 2, kSize / 2); }
-    /// The window's pixel x, y (from the bottom).
-    std::array<unsigned char, 4> at(int x, int y) const {
-        std::array<unsigned char, 4> rgba{};
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    }
-};
+using rstest::GlWindow;
+constexpr int kSize = GlWindow::kSize;
 
 MeshInstance box(float z, glm::vec4 color) {
     return MeshInstance{glm::translate(glm::mat4(1), glm::vec3(0, 0, z)), color};

@@ -1119,8 +1119,9 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
         I.world.stepSimulation(dt, 0);
     else
         I.world.holdStill(dt);
-    // Only the write-back can have moved anything since the sync above.
-    if (I.writeBack()) I.sync(false);
+    // Only the write-back can have moved anything since the sync above; with no dynamic body
+    // there is nothing to write back.
+    if (I.dynamicBodies > 0 && I.writeBack()) I.sync(false);
     I.report(events);
 }
 

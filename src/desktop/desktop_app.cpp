@@ -14,12 +14,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <iostream>
 
 #include "core/game.hpp"
 #include "frontend/Menu.hpp"
 #include "desktop/audio_device.hpp"
 #include "desktop/gamepad.hpp"
+#include "desktop/gl_program.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
@@ -72,6 +76,15 @@ void keepFontCoverageOnly(ImFontAtlas& atlas) {
     glBindTexture(GL_TEXTURE_2D, 0);
 #else
     (void)atlas;
+#endif
+}
+
+// Loading a scene and drawing its first frame (the driver compiling what it draws) free much
+// of what they took, but the C library keeps those pages in its heap. Handed back once a
+// scene's first frame is shown, they no longer count towards what the game holds in play.
+void handBackFreeHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 
@@ -178,6 +191,10 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
         throw StartupError("railsite: the graphics driver offers no OpenGL ES 3.0 context");
 #endif
+    // The driver's binaries of the programs, kept beside the player's progress: every start
+    // after the first loads them instead of compiling GLSL, which on a software renderer
+    // holds megabytes for as long as the window is open.
+    keepProgramsIn(options_.saveDir / "programs");
     // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.
     if (mode_ == Mode::Play) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
@@ -248,6 +265,7 @@ void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     auto previous = engine.onSceneLoaded;
     engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
         sceneChanged_ = true;
+        handBackHeap_ = true;
         pointers_.releaseAll();
         if (previous) previous(scene);
     };
@@ -292,6 +310,7 @@ void DesktopApp::close(bool rememberWindow) {
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     inFlight_ = nullptr;
     if (gl_) SDL_GL_DeleteContext(gl_);
+    keepProgramsIn({});
     gl_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -562,6 +581,10 @@ void DesktopApp::present() {
     }
     inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 #endif
+    if (handBackHeap_) {
+        handBackHeap_ = false;
+        handBackFreeHeap();
+    }
 }
 
 bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }

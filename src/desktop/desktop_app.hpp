@@ -126,6 +126,7 @@ private:
     WidgetInput pointers_;
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
+    bool handBackHeap_ = true;  // a scene was loaded: hand the C library's free heap back once it is shown
     bool drawEverything_ = false;
     bool measureQuality_ = false;
     std::size_t measuredFrames_ = 0;

@@ -9,6 +9,7 @@
 #include "desktop/gl.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -377,6 +378,53 @@ float lowestSkyRow(const glm::mat4& inverse) {
         }
     }
     return 2.0f;
+}
+
+// The highest place of the window, in clip space, that anything of the frame may cover: the
+// top of the box around each instance as `viewProjection` sees it, cut at the near plane as
+// the drawing is (a ground around the eye reaches up to the horizon, not over the window). A
+// plane is flat; a capsule's round ends may stand out of its box sideways, so its box is
+// widened to them. -1: nothing in view; above 1: something may cover any of it.
+float highestSceneRow(const FrameView& frame, const glm::mat4& viewProjection) {
+    float top = -1;
+    for (int k = 0; k < kMeshKinds; ++k)
+        for (const auto* list : {&frame.opaque[k], &frame.translucent[k]})
+            for (const MeshInstance& instance : *list) {
+                const glm::mat4& m = instance.model;
+                glm::vec3 half(0.5f);
+                if (k == static_cast<int>(MeshKind::Plane)) half.y = 0;
+                if (k == static_cast<int>(MeshKind::Capsule)) {
+                    const glm::vec3 s(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2])));
+                    const float r = 0.5f * std::min(std::max(s.x, s.z), s.y);
+                    half.x = std::max(0.5f, r / std::max(s.x, 1e-6f));
+                    half.z = std::max(0.5f, r / std::max(s.z, 1e-6f));
+                }
+                const glm::vec4 centre = viewProjection * m[3];
+                const glm::vec4 x = viewProjection * m[0] * half.x, y = viewProjection * m[1] * half.y,
+                                z = viewProjection * m[2] * half.z;
+                std::array<glm::vec4, 8> corners;
+                for (int c = 0; c < 8; ++c)
+                    corners[c] = centre + ((c & 1) ? x : -x) + ((c & 2) ? y : -y) + ((c & 4) ? z : -z);
+                // In front of the near plane: z + w >= 0 in clip space.
+                const auto seen = [&top](const glm::vec4& p) {
+                    if (p.w <= 1e-6f) return false;
+                    top = std::max(top, p.y / p.w);
+                    return true;
+                };
+                for (int c = 0; c < 8; ++c) {
+                    const float dc = corners[c].z + corners[c].w;
+                    if (dc >= 0 && !seen(corners[c])) return 2;
+                    for (const int bit : {1, 2, 4}) {
+                        if (c & bit) continue;
+                        const float de = corners[c | bit].z + corners[c | bit].w;
+                        if ((dc >= 0) == (de >= 0)) continue;
+                        const glm::vec4 cut = glm::mix(corners[c], corners[c | bit], dc / (dc - de));
+                        if (!seen(cut)) return 2;
+                    }
+                }
+                if (top > 1) return top;
+            }
+    return top;
 }
 
 // Value noise that tiles over the texture: channel c has 4 << c cells a side, smoothly blended,
@@ -834,9 +882,18 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     rotation[3] = glm::vec4(0, 0, 0, 1);
     const glm::mat4 skyInverse = glm::inverse(frame.view.projection * rotation);
     const float lowest = lowestSkyRow(skyInverse);
-    if (lowest < 1 && frame.tint.a > 0) {  // an opaque panel leaves the clear's colour
-        // As many strips over the part as the whole window has, by their height.
-        const int strips = std::max(1, static_cast<int>(std::ceil(kSkyStrips * (1 - lowest) / 2)));
+    const bool skyShown = lowest < 1 && frame.tint.a > 0;  // an opaque panel leaves the clear's colour
+    // As many strips over the part as the whole window has, by their height.
+    const int strips = std::max(1, static_cast<int>(std::ceil(kSkyStrips * (1 - lowest) / 2)));
+    // The rows above everything of the scene hold only sky. With the edges smoothed, the sky
+    // is drawn there straight into the window, and the picture and its edge pass cover only
+    // the rows below (window rows from the bottom, two more than the scene reaches).
+    int sceneRows = height;
+    if (smoothed && skyShown) {
+        const float top = std::max(highestSceneRow(frame, frame.view.projection * frame.view.view), lowest);
+        if (top < 1) sceneRows = std::clamp(static_cast<int>(std::ceil((top * 0.5f + 0.5f) * height)) + 2, 0, height);
+    }
+    if (skyShown) {
         glUseProgram(skyProgram_);
         glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
         glUniform3fv(skyHorizon_, 1, glm::value_ptr(horizon));
@@ -845,7 +902,13 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glUniform1f(skyLowest_, lowest);
         glUniform1f(skyStrips_, static_cast<float>(strips));
         glBindVertexArray(skyVao_);
+        if (sceneRows < height) {
+            // The edge pass reads one row above its own.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, width, sceneRows + 1);
+        }
         glDrawArrays(GL_TRIANGLES, 0, 6 * strips);
+        glDisable(GL_SCISSOR_TEST);
         ++drawCalls_;
     }
     glDepthMask(GL_TRUE);
@@ -873,14 +936,26 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(smoothProgram_);
-    glUniform1i(smoothPicture_, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, targetColor_);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-    glBindTexture(GL_TEXTURE_2D, 0);
+    if (sceneRows < height) glEnable(GL_SCISSOR_TEST);
+    if (sceneRows > 0) {
+        glScissor(0, 0, width, sceneRows);
+        glUseProgram(smoothProgram_);
+        glUniform1i(smoothPicture_, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, targetColor_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls_;
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    if (sceneRows < height) {
+        // The sky above the scene, the same strips as in the picture below.
+        glScissor(0, sceneRows, width, height - sceneRows);
+        glUseProgram(skyProgram_);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * strips);
+        ++drawCalls_;
+        glDisable(GL_SCISSOR_TEST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -139,7 +139,11 @@ void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
     const Input& in = e.input();
     const float throttle = std::clamp(in.throttle, -1.0f, 1.0f);
     // Tilt steering reads the device's tilt; touch buttons and the steering wheel write steering.
-    const float steer = std::clamp(e.controlStyle == 1 ? in.tilt : in.steering, -1.0f, 1.0f);
+    // The on-screen LEFT and RIGHT stay shown in every style, so they steer in the tilt style
+    // too rather than sit there dead.
+    const HeldDriveControls& held = in.driveButtons;
+    const float heldSteer = static_cast<float>((held.right > 0) - (held.left > 0));
+    const float steer = std::clamp(e.controlStyle == 1 ? in.tilt + heldSteer : in.steering, -1.0f, 1.0f);
     const float v = speed();
     float push = in.brake ? 0 : throttle * engineForce * mass / kWheels;
     if (std::abs(v) >= maxSpeed && throttle * v > 0) push = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "desktop/gl_program.hpp"
 #include "engine/game_object.hpp"
 #include "support/test_app.hpp"
 
@@ -119,4 +120,28 @@ TEST(DesktopApp, TheFontAtlasKeepsNoPixelsOrFontFilesOnceUploaded) {
     EXPECT_NE(atlas.TexID, nullptr);
     for (int i = 0; i < 3; ++i) w.app->frame(1.0f / 60);
     EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+}
+
+// The window keeps the driver's binaries of its programs in the save folder: a second start
+// compiles no GLSL at all (compiling any holds megabytes on a software renderer), the
+// widgets' text program included, and still draws the widgets.
+TEST(DesktopApp, TheSecondStartLoadsEveryProgramFromTheSaveFolder) {
+    rstest::TempDir dir;
+    railsite::PlayOptions options;
+    options.contentDir = RAILSITE_DESKTOP_TEST_DATA "/content";
+    options.saveDir = dir.path();
+    options.graphics = "high";
+    for (int start = 0; start < 2; ++start) {
+        DesktopApp app(options, DesktopApp::Mode::Screenshot);
+        app.start();
+        app.frame(1.0f / 60);
+        const auto counts = railsite::desktop::programCounts();
+        if (start == 0 && counts.loaded == 0 && !std::filesystem::exists(dir.path() / "programs"))
+            GTEST_SKIP() << "this driver writes no program binaries";
+        if (start == 1) {
+            EXPECT_EQ(counts.linked, 0);
+            EXPECT_GT(counts.loaded, 0);
+            EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+        }
+    }
 }

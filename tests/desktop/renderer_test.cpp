@@ -2,13 +2,12 @@
 // buffer, and the low look drawn on such a window must still hide what stands behind.
 #include "desktop/renderer.hpp"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "desktop/gl.hpp"
+#include "desktop/gl_window.hpp"
 
 using railsite::desktop::FrameView;
 using railsite::desktop::GraphicsQuality;
@@ -18,34 +17,8 @@ using railsite::desktop::Renderer;
 
 namespace {
 
-constexpr int kSize = 64;
-
-struct GlWindow {
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
-
-    explicit GlWindow(bool depth) {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 24 : 0);
-        window = SDL_CreateWindow("renderer test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) gl = SDL_GL_CreateContext(window);
-        if (gl) SDL_GL_MakeCurrent(window, gl);
-    }
-    ~GlWindow() {
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-    std::array<unsigned char, 4> centre() const {
-        std::array<unsigned char, 4> rgba{};
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        return rgba;
-    }
-};
+using rstest::GlWindow;
+constexpr int kSize = GlWindow::kSize;
 
 MeshInstance box(float z, glm::vec4 color) {
     return MeshInstance{glm::translate(glm::mat4(1), glm::vec3(0, 0, z)), color};
@@ -80,4 +53,26 @@ TEST(Renderer, TheNearerBoxHidesTheFartherOneWithOrWithoutAWindowDepthBuffer) {
                 EXPECT_GT(c[0], 128 * light);
                 EXPECT_LT(c[1], 64 * light);
             }
+}
+
+// The high look draws the sky over the rows above everything of the scene straight into the
+// window: a box standing high in the view, its top near the window's, keeps its top rows.
+TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
+    GlWindow w(false);
+    ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+    Renderer renderer(GraphicsQuality::High);
+    FrameView frame;
+    frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, 0), glm::vec3(0, 0, 1));
+    frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+    frame.view.background = rs::Color{0.2f, 0.4f, 1.0f, 1};
+    frame.sun.ambient = 1;
+    // Its near face's top at 1.5 m over the eye, 5.5 m ahead: about row 56 of 64.
+    frame.opaque[static_cast<int>(MeshKind::Box)].push_back(
+        MeshInstance{glm::translate(glm::mat4(1), glm::vec3(0, 1, 6)), glm::vec4(1, 0, 0, 1)});
+    renderer.draw(frame, kSize, kSize);
+    const auto box = w.at(kSize / 2, 54), sky = w.at(kSize / 2, 61);
+    EXPECT_GT(box[0], 128);
+    EXPECT_LT(box[2], 64) << "the box, not the sky";
+    EXPECT_GT(sky[2], 128);
+    EXPECT_LT(sky[0], 128) << "the sky above it";
 }

@@ -92,6 +92,7 @@ TEST(Vehicle, SteeringComesFromTheRunWideControlStyle) {
         float steering;
         float tilt;
         int side;  // -1 toward -X, 0 straight on, 1 toward +X
+        int rightButtonsHeld = 0;  // on-screen RIGHT buttons held
     };
     const std::vector<Case> cases = {
         {"touch buttons steer right", 0, 1, 0, 1},
@@ -99,6 +100,8 @@ TEST(Vehicle, SteeringComesFromTheRunWideControlStyle) {
         {"tilt steers right", 1, 0, 1, 1},
         {"tilt ignores the steering input", 1, 1, -1, -1},
         {"steering wheel steers left", 2, -1, 0, -1},
+        {"the on-screen RIGHT steers in the tilt style too", 1, 0, 0, 1, 1},
+        {"the on-screen RIGHT and the tilt add up", 1, 0, -1, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +109,7 @@ TEST(Vehicle, SteeringComesFromTheRunWideControlStyle) {
         y.app.engine().controlStyle = c.style;
         y.input().steering = c.steering;
         y.input().tilt = c.tilt;
+        y.input().driveButtons.right = c.rightButtonsHeld;
         y.input().throttle = 1;
         y.app.run(2);
         const float x = y.truck().position().x;

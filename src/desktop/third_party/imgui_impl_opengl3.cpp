@@ -89,6 +89,9 @@
 
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
+#include <exception>
+#include <string>
+#include "desktop/gl_program.hpp"  // railsite
 #include <stdio.h>
 #if defined(_MSC_VER) && _MSC_VER <= 1500 // MSVC 2008 or earlier
 #include <stddef.h>     // intptr_t
@@ -737,29 +740,21 @@ bool    ImGui_ImplOpenGL3_CreateDeviceObjects()
     }
 
     // Create shaders
-    const GLchar* vertex_shader_with_version[2] = { bd->GlslVersionString, vertex_shader };
-    GLuint vert_handle = glCreateShader(GL_VERTEX_SHADER);
-    glShaderSource(vert_handle, 2, vertex_shader_with_version, NULL);
-    glCompileShader(vert_handle);
-    CheckShader(vert_handle, "vertex shader");
-
-    const GLchar* fragment_shader_with_version[2] = { bd->GlslVersionString, fragment_shader };
-    GLuint frag_handle = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(frag_handle, 2, fragment_shader_with_version, NULL);
-    glCompileShader(frag_handle);
-    CheckShader(frag_handle, "fragment shader");
-
-    // Link
-    bd->ShaderHandle = glCreateProgram();
-    glAttachShader(bd->ShaderHandle, vert_handle);
-    glAttachShader(bd->ShaderHandle, frag_handle);
-    glLinkProgram(bd->ShaderHandle);
+    // railsite: the one change from upstream. The program is built by the game's own program
+    // builder, so that it too is loaded from the driver's binary when one is kept.
+    try
+    {
+        const std::string vertex_source = std::string(bd->GlslVersionString) + vertex_shader;
+        const std::string fragment_source = std::string(bd->GlslVersionString) + fragment_shader;
+        bd->ShaderHandle = railsite::desktop::buildProgram("the widget text shader", vertex_source.c_str(), fragment_source.c_str());
+    }
+    catch (const std::exception& e)
+    {
+        fprintf(stderr, "ERROR: ImGui_ImplOpenGL3_CreateDeviceObjects: %s\n", e.what());
+        return false;
+    }
+    (void)CheckShader;  // the program builder checks each shader
     CheckProgram(bd->ShaderHandle, "shader program");
-
-    glDetachShader(bd->ShaderHandle, vert_handle);
-    glDetachShader(bd->ShaderHandle, frag_handle);
-    glDeleteShader(vert_handle);
-    glDeleteShader(frag_handle);
 
     bd->AttribLocationTex = glGetUniformLocation(bd->ShaderHandle, "Texture");
     bd->AttribLocationProjMtx = glGetUniformLocation(bd->ShaderHandle, "ProjMtx");

@@ -595,6 +595,7 @@ void Renderer::releaseHighResources() {
     glDeleteProgram(smoothProgram_);
     releaseTarget();
     shadowCasters_.forget();
+    picture_.clear();
     highReady_ = false;
 }
 
@@ -822,6 +823,21 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const bool smoothed = frame.tint.a > kSmoothedTint;
     const bool intoWindow = !smoothed && windowHasDepth_;
     if (!intoWindow) resizeTarget(width, height);
+    // A frame that shows just what the picture holds (a menu, a site where nothing moves, under
+    // a panel or not) keeps it: only the last pass runs again.
+    if (intoWindow || !picture_.sameAs(frame, width, height)) {
+        pictureRows_ = drawPicture(frame, width, height, smoothed, intoWindow);
+        if (intoWindow)
+            picture_.clear();
+        else
+            picture_.record(frame, width, height);
+    }
+    drawIntoWindow(width, height, smoothed, intoWindow, pictureRows_);
+}
+
+// Passes 1 and 2: the sun's shadow map, and the lit scene into the picture (or the window).
+Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, int height, bool smoothed,
+                                            bool intoWindow) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -921,9 +937,13 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    return {sceneRows, strips};
+}
 
-    // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+// 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWindow, const PictureRows& rows) {
     if (intoWindow) return;
+    const int sceneRows = rows.scene, strips = rows.skyStrips;
     if (!smoothed) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

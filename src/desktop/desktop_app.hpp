@@ -35,11 +35,6 @@ public:
     int status;
 };
 
-/// Keeps the GL driver (Mesa's *_dri.so) mapped until the process ends, once a context has
-/// loaded it. Unloading it at SDL_Quit gains nothing, a leak checker then takes the memory the
-/// driver still holds for lost, and a window opened again later starts faster.
-void keepGraphicsDriverLoaded();
-
 class DesktopApp {
 public:
     enum class Mode {

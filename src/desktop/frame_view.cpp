@@ -65,6 +65,45 @@ void nearestFirst(const std::vector<MeshInstance>& in, const glm::vec3& eye, std
     for (const auto& key : keys) out.push_back(in[key.second]);
 }
 
+namespace {
+
+bool sameInstances(const std::vector<MeshInstance>& a, const std::vector<MeshInstance>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].model != b[i].model || a[i].color != b[i].color || a[i].shade != b[i].shade) return false;
+    return true;
+}
+
+glm::vec4 backgroundOf(const ViewPoint& v) { return {v.background.r, v.background.g, v.background.b, v.background.a}; }
+
+}  // namespace
+
+bool ViewRecord::sameAs(const FrameView& frame, int width, int height) const {
+    if (!valid_ || width != width_ || height != height_) return false;
+    if (frame.view.view != view_ || frame.view.projection != projection_ || frame.view.eye != eye_ ||
+        backgroundOf(frame.view) != background_ || frame.tint != tint_ ||
+        glm::vec4(frame.sun.direction, frame.sun.ambient) != sun_)
+        return false;
+    for (int k = 0; k < kMeshKinds; ++k)
+        if (!sameInstances(frame.opaque[k], opaque_[k]) || !sameInstances(frame.translucent[k], translucent_[k]))
+            return false;
+    return true;
+}
+
+void ViewRecord::record(const FrameView& frame, int width, int height) {
+    valid_ = true;
+    width_ = width;
+    height_ = height;
+    opaque_ = frame.opaque;
+    translucent_ = frame.translucent;
+    view_ = frame.view.view;
+    projection_ = frame.view.projection;
+    eye_ = frame.view.eye;
+    background_ = backgroundOf(frame.view);
+    tint_ = frame.tint;
+    sun_ = glm::vec4(frame.sun.direction, frame.sun.ambient);
+}
+
 FrameView::FrameView()
     : meshType_(typeOf<rs::MeshRenderer>()),
       cameraType_(typeOf<rs::Camera>()),

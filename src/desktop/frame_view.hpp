@@ -56,6 +56,28 @@ struct Sun {
 void nearestFirst(const std::vector<MeshInstance>& in, const glm::vec3& eye, std::vector<MeshInstance>& out,
                   std::vector<std::pair<float, std::uint32_t>>& keys);
 
+class FrameView;
+
+/// What a frame's 3D view is drawn from (its instances, view, sun and tint, at a size), kept
+/// to tell whether a frame would draw the very same picture as the one recorded.
+class ViewRecord {
+public:
+    /// Whether `frame` at this size shows exactly what was recorded.
+    bool sameAs(const FrameView& frame, int width, int height) const;
+    void record(const FrameView& frame, int width, int height);
+    /// Nothing recorded (the picture was lost).
+    void clear() { valid_ = false; }
+
+private:
+    bool valid_ = false;
+    int width_ = 0, height_ = 0;
+    std::array<std::vector<MeshInstance>, kMeshKinds> opaque_, translucent_;
+    glm::mat4 view_{1}, projection_{1};
+    glm::vec3 eye_{0};
+    glm::vec4 background_{0}, tint_{0};
+    glm::vec4 sun_{0};  // direction, ambient
+};
+
 class FrameView {
 public:
     FrameView();

@@ -595,6 +595,7 @@ void Renderer::releaseHighResources() {
     glDeleteProgram(smoothProgram_);
     releaseTarget();
     shadowCasters_.forget();
+    picture_.clear();
     highReady_ = false;
 }
 
@@ -643,7 +644,10 @@ void Renderer::makeHighResources() {
         glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
         if (size > 1) level = halveTexture(level, size);
     }
-    setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
+    // Shrunk, the nearest texel of the level whose texels match the pixels is read: the noise is
+    // smooth over several texels, so it looks the same as a blend of four, for less work on a
+    // software renderer; near the eye, where texels grow larger than pixels, four are blended.
+    setSampling(GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");
 
@@ -822,6 +826,21 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     const bool smoothed = frame.tint.a > kSmoothedTint;
     const bool intoWindow = !smoothed && windowHasDepth_;
     if (!intoWindow) resizeTarget(width, height);
+    // A frame that shows just what the picture holds (a menu, a site where nothing moves, under
+    // a panel or not) keeps it: only the last pass runs again.
+    if (intoWindow || !picture_.sameAs(frame, width, height)) {
+        pictureRows_ = drawPicture(frame, width, height, smoothed, intoWindow);
+        if (intoWindow)
+            picture_.clear();
+        else
+            picture_.record(frame, width, height);
+    }
+    drawIntoWindow(width, height, smoothed, intoWindow, pictureRows_);
+}
+
+// Passes 1 and 2: the sun's shadow map, and the lit scene into the picture (or the window).
+Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, int height, bool smoothed,
+                                            bool intoWindow) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -921,9 +940,13 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    return {sceneRows, strips};
+}
 
-    // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+// 3. Into the window with its edges smoothed, where the widgets are drawn over it.
+void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWindow, const PictureRows& rows) {
     if (intoWindow) return;
+    const int sceneRows = rows.scene, strips = rows.skyStrips;
     if (!smoothed) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

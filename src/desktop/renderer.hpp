@@ -66,6 +66,14 @@ private:
     void drawLow(const FrameView& frame, int width, int height);
     void drawLowView(const FrameView& frame, int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
+    /// How the picture's rows were laid out: the rows from the bottom that hold the scene (the
+    /// rest is sky, drawn straight into the window), and the sky's strips.
+    struct PictureRows {
+        int scene = 0;
+        int skyStrips = 0;
+    };
+    PictureRows drawPicture(const FrameView& frame, int width, int height, bool smoothed, bool intoWindow);
+    void drawIntoWindow(int width, int height, bool smoothed, bool intoWindow, const PictureRows& rows);
     /// The frame's solid things nearest first, into solidNearFirst_.
     void orderSolid(const FrameView& frame);
     void drawSolid();
@@ -94,6 +102,9 @@ private:
     // are drawn over it (made when something first moves among still things).
     unsigned stillTexture_ = 0, stillFbo_ = 0;
     ShadowCasters shadowCasters_;
+    // What the picture was last drawn from: a frame that shows the same keeps it.
+    ViewRecord picture_;
+    PictureRows pictureRows_;
     unsigned noiseTexture_ = 0;
     int noiseUniform_ = -1;
     unsigned targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;

@@ -184,9 +184,10 @@ struct alignas(64) ColliderRec {
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
     unsigned long order = 0;
 
-    // The third line: what a move reads and writes besides, with the shape.
+    // The third line: what a move reads and writes besides, with the shape and what a test
+    // of two boxes needs of it (whether it is a box, its half extents with the margin).
     std::unique_ptr<btCollisionShape> shape;
-    ShapeDesc desc;
+    btVector3 boxHalf{0, 0, 0};
     Vec3 scale{1};
     Vec3 shapeOffset{0};
     bool localStale = true;
@@ -194,6 +195,7 @@ struct alignas(64) ColliderRec {
     // Whether its shape is part of its body; the nearest switched-on body above it as last
     // found (in the world or not).
     bool part = false;
+    bool isBox = false;
     int childIndex = -1;
     // The fourth line: where the shape is.
     alignas(64) btTransform world = btTransform::getIdentity();  // pose of the shape's centre
@@ -204,6 +206,7 @@ struct alignas(64) ColliderRec {
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
     btTransform local = btTransform::getIdentity();  // the pose relative to the owner body
+    ShapeDesc desc;  // the shape as last built
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
     // collision algorithms.
     std::unique_ptr<btCollisionObject> sensor;
@@ -316,8 +319,7 @@ RigidBody* nearestBody(const GameObject& from) {
 /// Whether two boxes overlap (share a point): no separating axis among their faces' normals
 /// and the cross products of their edges. Boxes only touch by overlapping, as Bullet's box
 /// test finds; edge axes of nearly parallel edges get the same small allowance it gives them.
-bool boxesOverlap(const btBoxShape& boxA, const btTransform& ta, const btBoxShape& boxB, const btTransform& tb) {
-    const btVector3 A = boxA.getHalfExtentsWithMargin(), B = boxB.getHalfExtentsWithMargin();
+bool boxesOverlap(const btVector3& A, const btTransform& ta, const btVector3& B, const btTransform& tb) {
     const btMatrix3x3& ra = ta.getBasis();
     const btMatrix3x3& rb = tb.getBasis();
     if (ra == btMatrix3x3::getIdentity() && rb == btMatrix3x3::getIdentity()) {
@@ -645,10 +647,14 @@ struct PhysicsWorld::Impl {
             r.poseVersion = version;
             moved = true;
         }
+        // A box or a sphere whose fields and scale are exactly as at the last refresh has the
+        // shape it had then (which matched the one built): the usual move of a collider.
+        const bool sameShape = r.shape && r.scale == oldScale && sameFields(r, c);
         keepFields(r, c);
         std::string badMesh;
-        const ShapeDesc desc = describeShape(c, r.cls, r.scale, &badMesh);
-        const bool reshaped = !r.shape || !desc.same(r.desc);
+        ShapeDesc desc;
+        if (!sameShape) desc = describeShape(c, r.cls, r.scale, &badMesh);
+        const bool reshaped = !sameShape && (!r.shape || !desc.same(r.desc));
         if (reshaped) {
             if (!badMesh.empty())
                 scene->engine().reportFault(c, "physics",
@@ -658,6 +664,8 @@ struct PhysicsWorld::Impl {
             if (r.part && r.owner) r.owner->partsDirty = true;
             if (r.shape) retired.push_back(std::move(r.shape));
             r.shape = buildShape(desc, &r.shapeOffset);
+            r.isBox = r.shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+            if (r.isBox) r.boxHalf = static_cast<const btBoxShape&>(*r.shape).getHalfExtentsWithMargin();
         }
         if (moved || reshaped || c.center != r.center) {
             // A collider on its body's own object keeps its place in the body while its
@@ -908,12 +916,9 @@ struct PhysicsWorld::Impl {
     /// distance. A trigger meeting a box, as boxes, only needs to know whether they overlap,
     /// not where: that is answered by separating axes, without contact points.
     bool touches(const ColliderRec& a, const ColliderRec& b) {
+        if ((a.trigger || b.trigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
         const btCollisionShape* sa = a.shape.get();
         const btCollisionShape* sb = b.shape.get();
-        if ((a.trigger || b.trigger) && sa->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-            sb->getShapeType() == BOX_SHAPE_PROXYTYPE)
-            return boxesOverlap(*static_cast<const btBoxShape*>(sa), a.world, *static_cast<const btBoxShape*>(sb),
-                                b.world);
         a.sensor->setWorldTransform(a.world);
         b.sensor->setWorldTransform(b.world);
         const btCollisionObjectWrapper wa(nullptr, sa, a.sensor.get(), a.world, -1, -1);
@@ -1119,8 +1124,9 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
         I.world.stepSimulation(dt, 0);
     else
         I.world.holdStill(dt);
-    // Only the write-back can have moved anything since the sync above.
-    if (I.writeBack()) I.sync(false);
+    // Only the write-back can have moved anything since the sync above; with no dynamic body
+    // there is nothing to write back.
+    if (I.dynamicBodies > 0 && I.writeBack()) I.sync(false);
     I.report(events);
 }
 

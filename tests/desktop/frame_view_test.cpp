@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "desktop/body_smoother.hpp"
@@ -263,4 +264,44 @@ TEST(FrameView, SolidThingsAreOrderedNearestFirstWithABigGroundLast) {
     EXPECT_EQ(order, (std::vector<float>{2, 3, 4, 1, 0}));
     railsite::desktop::nearestFirst({}, glm::vec3(0), out, keys);
     EXPECT_TRUE(out.empty());
+}
+
+// A frame keeps the picture only when nothing it is drawn from changed: each change below,
+// alone, must draw it again.
+TEST(FrameView, TheRecordOfAViewTellsEveryChangeApart) {
+    auto app = sceneOf(R"({ "name": "Camera", "position": [0, 2, -6], "components": [ { "type": "Camera" } ] },
+        { "name": "Sun", "components": [ { "type": "Light" } ] },
+        { "name": "A", "components": [ { "type": "MeshRenderer", "mesh": "box", "material": "red" } ] },
+        { "name": "B", "components": [ { "type": "MeshRenderer", "mesh": "sphere", "material": "glass" } ] })",
+                       R"({ "red": [1, 0, 0], "glass": [0.5, 0.5, 1, 0.5] })");
+    FrameView recorded;
+    recorded.gather(app->scene(), nullptr, 16.0f / 9);
+    railsite::desktop::ViewRecord record;
+    EXPECT_FALSE(record.sameAs(recorded, 1280, 720)) << "nothing recorded yet";
+    record.record(recorded, 1280, 720);
+    EXPECT_TRUE(record.sameAs(recorded, 1280, 720));
+
+    const int box = static_cast<int>(MeshKind::Box), sphere = static_cast<int>(MeshKind::Sphere);
+    const std::pair<const char*, std::function<void(FrameView&)>> changes[] = {
+        {"a solid thing moved", [&](FrameView& f) { f.opaque[box][0].model[3].x += 1e-4f; }},
+        {"its colour", [&](FrameView& f) { f.opaque[box][0].color.g = 0.5f; }},
+        {"its surface", [&](FrameView& f) { f.opaque[box][0].shade.x = 2; }},
+        {"a see-through thing moved", [&](FrameView& f) { f.translucent[sphere][0].model[3].y += 1; }},
+        {"one more thing", [&](FrameView& f) { f.opaque[sphere].push_back(f.opaque[box][0]); }},
+        {"the camera turned", [&](FrameView& f) { f.view.view[0][0] = 0.99f; }},
+        {"the field of view", [&](FrameView& f) { f.view.projection[1][1] *= 1.01f; }},
+        {"the eye", [&](FrameView& f) { f.view.eye.y += 1; }},
+        {"the background", [&](FrameView& f) { f.view.background.b = 0.2f; }},
+        {"the sun", [&](FrameView& f) { f.sun.direction.x += 0.01f; }},
+        {"the ambient light", [&](FrameView& f) { f.sun.ambient = 0.5f; }},
+        {"a panel's dimming", [&](FrameView& f) { f.tint = glm::vec4(0, 0, 0, 0.5f); }},
+    };
+    for (const auto& [what, change] : changes) {
+        FrameView changed = recorded;
+        change(changed);
+        EXPECT_FALSE(record.sameAs(changed, 1280, 720)) << what;
+    }
+    EXPECT_FALSE(record.sameAs(recorded, 1280, 719)) << "another size";
+    record.clear();
+    EXPECT_FALSE(record.sameAs(recorded, 1280, 720)) << "cleared";
 }

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "desktop/desktop_app.hpp"
 #include "desktop/gl.hpp"
+#include "desktop/graphics_driver.hpp"
 
 namespace rstest {
 
@@ -24,6 +24,7 @@ struct GlWindow {
         window = SDL_CreateWindow("test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) gl = SDL_GL_CreateContext(window);
         if (gl) SDL_GL_MakeCurrent(window, gl);
+        // As the game does: the driver stays loaded, so the leak checker sees what it holds.
         if (gl) railsite::desktop::keepGraphicsDriverLoaded();
     }
     ~GlWindow() {

@@ -385,6 +385,18 @@ TEST(Screenshot, AThingMovingEveryFrameKeepsTheStillThingsShadows) {
     EXPECT_LT(luminanceStats(shaken, 190, 384, 210, 389).first, 0.8 * open) << "where the moved tower's shadow falls";
 }
 
+// While nothing moves the picture is kept; a thing hidden meanwhile goes, with its shadow.
+TEST(Screenshot, AThingHiddenWhileAllStandsGoesWithItsShadow) {
+    rstest::TempDir dir;
+    const auto file = dir.write("hide.scn", "load Look\nrun 0.2\nhide NearWall\nrun 0.1\n");
+    const Png hidden = shoot(dir, {"--content", kFixture, "--graphics", "high", "--scenario", file.string()});
+    ASSERT_FALSE(hidden.rgb.empty());
+    const double open = luminanceStats(hidden, 540, 450, 560, 470).first;
+    EXPECT_GT(luminanceStats(hidden, 150, 495, 200, 501).first, 0.95 * open) << "where the wall's shadow lay";
+    const glm::ivec3 wall = hidden.at(300, 450);
+    EXPECT_LT(wall.r - wall.g, 20) << "the ground where the wall stood";
+}
+
 // The same fixture against a picture kept with the tests, within a tolerance for rounding in
 // the driver: a look that changes (a pattern, the shadow, the fog, the sky gone) fails here.
 TEST(Screenshot, TheHighLookMatchesItsReferencePicture) {

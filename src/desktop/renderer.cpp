@@ -644,7 +644,10 @@ void Renderer::makeHighResources() {
         glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
         if (size > 1) level = halveTexture(level, size);
     }
-    setSampling(GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
+    // Shrunk, the nearest texel of the level whose texels match the pixels is read: the noise is
+    // smooth over several texels, so it looks the same as a blend of four, for less work on a
+    // software renderer; near the eye, where texels grow larger than pixels, four are blended.
+    setSampling(GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
     noiseUniform_ = glGetUniformLocation(highProgram_, "uNoise");
 

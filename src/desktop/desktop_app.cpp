@@ -5,10 +5,6 @@
 #include <imgui.h>
 
 #include "desktop/gl.hpp"
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +20,7 @@
 #include "desktop/audio_device.hpp"
 #include "desktop/gamepad.hpp"
 #include "desktop/gl_program.hpp"
+#include "desktop/graphics_driver.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
@@ -37,22 +34,6 @@ std::string sceneList(const rs::Engine& engine) {
     std::string names;
     for (const auto& s : engine.scenes()) names += (names.empty() ? "" : ", ") + s.name;
     return names;
-}
-
-// Keeps the GL driver (Mesa's *_dri.so) mapped until the process ends. Unloading it at
-// SDL_Quit gains nothing, a leak checker then takes the memory the driver still holds for
-// lost, and a window opened again later starts faster.
-void keepGraphicsDriverLoaded() {
-#ifndef __EMSCRIPTEN__  // the browser's WebGL is no library of the program's
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            const std::string path = info->dlpi_name ? info->dlpi_name : "";
-            if (path.size() > 7 && path.compare(path.size() - 7, 7, "_dri.so") == 0)
-                dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-#endif
 }
 
 // The glyphs are white; only their coverage differs. The widget renderer uploads them as RGBA,

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "desktop/gl.hpp"
+#include "desktop/graphics_driver.hpp"
 
 namespace rstest {
 
@@ -23,6 +24,8 @@ struct GlWindow {
         window = SDL_CreateWindow("test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) gl = SDL_GL_CreateContext(window);
         if (gl) SDL_GL_MakeCurrent(window, gl);
+        // As the game does: the driver stays loaded, so the leak checker sees what it holds.
+        if (gl) railsite::desktop::keepGraphicsDriverLoaded();
     }
     ~GlWindow() {
         if (gl) SDL_GL_DeleteContext(gl);

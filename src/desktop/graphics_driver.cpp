@@ -1,0 +1,25 @@
+#include "desktop/graphics_driver.hpp"
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <string>
+
+namespace railsite::desktop {
+
+void keepGraphicsDriverLoaded() {
+#ifndef __EMSCRIPTEN__  // the browser's WebGL is no library of the program's
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.size() > 7 && path.compare(path.size() - 7, 7, "_dri.so") == 0)
+                dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace railsite::desktop

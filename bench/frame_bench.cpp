@@ -1,6 +1,7 @@
 // Cost of the frame loop: frame-tick dispatch per script against a bare virtual call, one
 // resume of a timed sequence, and one whole frame of the shipped gameplay scene, with the
-// heap allocations such frames make (global operator new is counted in this program).
+// heap allocations such frames make (global operator new, aligned or not, is counted in this
+// program).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,6 +33,18 @@ std::atomic<long> gAllocations{0};
 [[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// Over-aligned types (scene objects, components) come through these.
+[[gnu::noinline]] void* operator new(std::size_t n, std::align_val_t a) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t align = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new[](std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 

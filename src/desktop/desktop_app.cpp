@@ -519,6 +519,7 @@ void DesktopApp::draw(float seconds) {
 void DesktopApp::measureDraw(int width, int height) {
     constexpr std::size_t kSettle = 20, kMeasured = 40;
     constexpr double kMostMilliseconds = 12.0;
+    renderer_->forgetPicture();
     const Uint64 start = SDL_GetPerformanceCounter();
     renderer_->draw(view_, width, height);
     if (engine_->scene() == nullptr || view_.instanceCount() == 0) return;

@@ -27,12 +27,6 @@ struct ProgramFolder {
 };
 ProgramFolder folder;
 
-// A program file: this mark, the driver's binary format, the lengths of the key (the driver
-// and both sources, which must match exactly) and of the binary, then the key and the binary.
-constexpr char kMark[8] = {'R', 'S', 'P', 'R', 'O', 'G', '0', '1'};
-constexpr std::size_t kHeader = sizeof kMark + 3 * sizeof(std::uint32_t);
-constexpr std::uintmax_t kLargestFile = 16u << 20;
-
 std::string programKey(const char* vertex, const char* fragment) {
     std::string key = folder.driver;
     key += '\0';
@@ -42,6 +36,13 @@ std::string programKey(const char* vertex, const char* fragment) {
     return key;
 }
 
+#ifndef __EMSCRIPTEN__  // WebGL has no program binaries
+// A program file: this mark, the driver's binary format, the lengths of the key (the driver
+// and both sources, which must match exactly) and of the binary, then the key and the binary.
+constexpr char kMark[8] = {'R', 'S', 'P', 'R', 'O', 'G', '0', '1'};
+constexpr std::size_t kHeader = sizeof kMark + 3 * sizeof(std::uint32_t);
+constexpr std::uintmax_t kLargestFile = 16u << 20;
+
 std::filesystem::path programFile(const std::string& key) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
@@ -50,7 +51,6 @@ std::filesystem::path programFile(const std::string& key) {
     return folder.path / name;
 }
 
-#ifndef __EMSCRIPTEN__  // WebGL has no program binaries
 const char* glText(GLenum name) {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
     return text ? text : "";

@@ -41,6 +41,9 @@ public:
     void draw(const FrameView& frame, int width, int height);
     /// Draw calls made by the last draw().
     int drawCalls() const { return drawCalls_; }
+    /// The next draw() draws the whole picture, even when the frame shows just what the last
+    /// one showed (timing the look must not time a kept picture).
+    void forgetPicture() { picture_.clear(); }
 
     GraphicsQuality quality() const { return quality_; }
     /// Switches the look; the High resources are made when first needed (throws GraphicsError).

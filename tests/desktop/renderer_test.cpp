@@ -76,3 +76,29 @@ TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
     EXPECT_GT(sky[2], 128);
     EXPECT_LT(sky[0], 128) << "the sky above it";
 }
+
+// A frame that shows just what the one before showed keeps the picture and only smooths it
+// into the window again, the same colours; told to forget it, the renderer draws it all.
+TEST(Renderer, AFrameShowingTheSameKeepsThePictureUnlessToldToForgetIt) {
+    GlWindow w(false);
+    ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+    Renderer renderer(GraphicsQuality::High);
+    FrameView frame;
+    frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
+    frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+    frame.sun.ambient = 1;
+    frame.opaque[static_cast<int>(MeshKind::Box)].push_back(box(0, glm::vec4(1, 0, 0, 1)));
+    renderer.draw(frame, kSize, kSize);
+    const auto first = w.centre();
+    renderer.draw(frame, kSize, kSize);
+    const int kept = renderer.drawCalls();
+    EXPECT_EQ(w.centre(), first);
+    renderer.forgetPicture();
+    renderer.draw(frame, kSize, kSize);
+    EXPECT_GT(renderer.drawCalls(), kept) << "drawn again (the shadow map kept)";
+    EXPECT_EQ(w.centre(), first);
+    frame.opaque[static_cast<int>(MeshKind::Box)][0].color = glm::vec4(0, 1, 0, 1);
+    renderer.draw(frame, kSize, kSize);
+    EXPECT_GT(renderer.drawCalls(), kept) << "a new colour is drawn";
+    EXPECT_GT(w.centre()[1], 128);
+}

@@ -161,6 +161,19 @@ void WidgetPainter::drawPanel(const ImDrawList*, const ImDrawCmd* cmd) {
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    // ImGui sets the scissor only for the commands it draws itself: a callback would get
+    // whatever box was set last (by the previous command, or by the 3D view's passes when it
+    // comes first), so the panel is cut to its own command's clip rectangle.
+    {
+        const ImDrawData* data = ImGui::GetDrawData();
+        const glm::vec2 scale(data->FramebufferScale.x, data->FramebufferScale.y);
+        const glm::vec2 clipLo = glm::max(glm::vec2(cmd->ClipRect.x, cmd->ClipRect.y), glm::vec2(0)) * scale;
+        const glm::vec2 clipHi = glm::min(glm::vec2(cmd->ClipRect.z, cmd->ClipRect.w), p.display_) * scale;
+        if (clipHi.x <= clipLo.x || clipHi.y <= clipLo.y) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(clipLo.x), static_cast<GLint>(p.display_.y * scale.y - clipHi.y),
+                  static_cast<GLsizei>(clipHi.x - clipLo.x), static_cast<GLsizei>(clipHi.y - clipLo.y));
+    }
     // Window pixels (y down) to clip space (y up); ImGui's blending is still on.
     const glm::vec2 lo = panel.rect.min / p.display_ * 2.0f - 1.0f, hi = panel.rect.max / p.display_ * 2.0f - 1.0f;
     glUseProgram(p.program_);

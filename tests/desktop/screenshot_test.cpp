@@ -604,3 +604,18 @@ TEST(Screenshot, WordsStayReadableOnAPhoneSizedWindow) {
     ASSERT_EQ(label.size(), 1u);
     EXPECT_GE(label.front(), 8);
 }
+
+// A see-through panel is drawn whole in the high look too. Its fill is drawn by a callback in
+// the widgets' draw list, which ImGui gives no scissor of its own: it once took the box the
+// sky above the scene was drawn with, and the task panel of level 3 showed only its top rows.
+TEST(Screenshot, TheHighLookDrawsASeeThroughPanelWhole) {
+    rstest::TempDir dir;
+    const Png png = shoot(dir, {"--content", kShipped, "--scene", "GamePlay", "--level", "3", "--after", "4",
+                                "--graphics", "high"});
+    if (png.rgb.empty()) return;
+    for (const glm::ivec2 p : {glm::ivec2(270, 530), glm::ivec2(1000, 530), glm::ivec2(640, 420)}) {
+        SCOPED_TRACE(testing::Message() << "at " << p.x << ", " << p.y);
+        const glm::ivec3 c = png.at(p.x, p.y);
+        EXPECT_LT(c.r + c.g + c.b, 200) << "the dark task panel, not the site under it";
+    }
+}

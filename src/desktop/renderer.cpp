@@ -928,6 +928,7 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, i
         }
         glDrawArrays(GL_TRIANGLES, 0, 6 * strips);
         glDisable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, height);
         ++drawCalls_;
     }
     glDepthMask(GL_TRUE);
@@ -978,6 +979,8 @@ void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWin
         glDrawArrays(GL_TRIANGLES, 0, 6 * strips);
         ++drawCalls_;
         glDisable(GL_SCISSOR_TEST);
+        // What draws next (the widgets) finds the box the window's own, as it was.
+        glScissor(0, 0, width, height);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

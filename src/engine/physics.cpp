@@ -210,6 +210,10 @@ struct alignas(64) ColliderRec {
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
     // collision algorithms.
     std::unique_ptr<btCollisionObject> sensor;
+    // Where it is in the world's list of colliders; taken out of the world (its pairs go at
+    // the next sync).
+    std::size_t slot = 0;
+    bool removed = false;
 };
 // What the comments above say of its lines.
 static_assert(offsetof(ColliderRec, collider) == 64 && offsetof(ColliderRec, shape) == 128 &&
@@ -234,6 +238,7 @@ struct BodyRec {
     // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
     bool boxStale = true;
     bool countedDynamic = false;  // counted in the world's dynamic bodies
+    std::size_t slot = 0;         // where it is in the world's list of bodies
 };
 
 /// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
@@ -496,10 +501,12 @@ struct PhysicsWorld::Impl {
         contactDirty.clear();
         dynQueue.clear();
         for (auto& r : colliders) {
+            if (!r) continue;
             r->contactDirty = r->dynDirty = false;
             detachBullet(*r, true);
         }
-        for (auto& b : bodies) world.removeRigidBody(b->body.get());
+        for (auto& b : bodies)
+            if (b) world.removeRigidBody(b->body.get());
     }
 
     // Bullet's default pools hold 4096 contacts and pair algorithms up front (some 4 MB per
@@ -531,9 +538,17 @@ struct PhysicsWorld::Impl {
     unsigned long reportPass = 0;
     btEmptyShape emptyShape;
 
-    std::vector<std::unique_ptr<ColliderRec>> colliders;  // in order of entry
-    std::vector<std::unique_ptr<BodyRec>> bodies;         // in order of entry
-    std::vector<Pair> touching;                           // sorted by pairLess
+    // In order of entry. Taking one out leaves a hole (so that unloading a scene does not
+    // move the rest of the list once per collider); the holes are closed at the next sync.
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::size_t colliderHoles = 0, bodyHoles = 0;
+    // Colliders taken out whose pairs may still be listed as touching, kept until the pairs go.
+    std::vector<std::unique_ptr<ColliderRec>> removed;
+    // Pairs of a collider or body taken out may be listed: they go, without a leave, at the
+    // next sync.
+    bool pairsStale = false;
+    std::vector<Pair> touching;  // sorted by pairLess
     std::vector<Pair> current;
     std::vector<PhysicsAction*> actions;
     // Shapes replaced while a body's compound may still hold them; freed after the rebuild.
@@ -554,6 +569,28 @@ struct PhysicsWorld::Impl {
     }
 
     // --- syncing the scene into Bullet ----------------------------------------------------
+
+    void closeColliderHoles() {
+        if (!colliderHoles) return;
+        std::erase(colliders, nullptr);
+        for (std::size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
+        colliderHoles = 0;
+    }
+
+    /// Drops the pairs and closes the holes left by colliders and bodies taken out.
+    void settleRemovals() {
+        if (pairsStale) {
+            pairsStale = false;
+            std::erase_if(touching, [](const Pair& p) { return p.a->removed || p.b->removed || !eligible(p.a, p.b); });
+            removed.clear();
+        }
+        closeColliderHoles();
+        if (bodyHoles) {
+            std::erase(bodies, nullptr);
+            for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->slot = i;
+            bodyHoles = 0;
+        }
+    }
 
     /// Takes the collider out of the grid and the dynamics world. One that is `leaving` the
     /// world leaves the queues too; one being rebuilt keeps its places there.
@@ -795,6 +832,7 @@ struct PhysicsWorld::Impl {
     /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
     /// `dynamics` false brings only the contact finder up to date (after the write-back).
     void sync(bool dynamics) {
+        settleRemovals();
         if (ownersDirty) refreshOwners();
         // Every collider is looked at: its record, its component and its object are asked
         // for a few places ahead, so that their memory arrives while earlier ones are read.
@@ -891,10 +929,6 @@ struct PhysicsWorld::Impl {
     }
 
     // --- reports --------------------------------------------------------------------------
-
-    void dropPairs(const ColliderRec* r) {
-        std::erase_if(touching, [r](const Pair& p) { return p.a == r || p.b == r; });
-    }
 
     /// The closest distance between two colliders' shapes (negative when they overlap).
     static float gap(const ColliderRec& a, const ColliderRec& b) {
@@ -1034,9 +1068,16 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.physicsHandle = r.get();
     // Keep the list in order of first entry so the reports' order does not depend on
     // switching colliders off and on.
-    auto at = std::upper_bound(I.colliders.begin(), I.colliders.end(), r->order,
-                               [](unsigned long o, const auto& x) { return o < x->order; });
-    I.colliders.insert(at, std::move(r));
+    if (I.colliders.empty() || (I.colliders.back() && I.colliders.back()->order < r->order)) {
+        r->slot = I.colliders.size();
+        I.colliders.push_back(std::move(r));
+    } else {
+        I.closeColliderHoles();
+        auto at = std::upper_bound(I.colliders.begin(), I.colliders.end(), r->order,
+                                   [](unsigned long o, const auto& x) { return o < x->order; });
+        at = I.colliders.insert(at, std::move(r));
+        for (auto it = at; it != I.colliders.end(); ++it) (*it)->slot = static_cast<std::size_t>(it - I.colliders.begin());
+    }
     I.ownersDirty = true;
 }
 
@@ -1045,18 +1086,16 @@ void PhysicsWorld::removeCollider(Collider& c) {
     ColliderRec* r = Impl::rec(c);
     if (!r) return;
     c.physicsHandle = nullptr;
-    I.dropPairs(r);
     I.detachBullet(*r, true);
     BodyRec* owner = r->part ? r->owner : nullptr;
     Impl::setOwner(*r, nullptr);
-    // The list is in order of entry.
-    auto it = std::lower_bound(I.colliders.begin(), I.colliders.end(), r->order,
-                               [](const auto& x, unsigned long o) { return x->order < o; });
-    if (it == I.colliders.end() || it->get() != r)
-        it = std::find_if(I.colliders.begin(), I.colliders.end(), [r](const auto& x) { return x.get() == r; });
-    std::unique_ptr<ColliderRec> gone = std::move(*it);
-    I.colliders.erase(it);
-    // The body's compound holds the shape about to go: rebuild it while the shape lives.
+    // Its pairs end without a leave; the record stays until they are dropped.
+    r->removed = true;
+    I.pairsStale = true;
+    I.removed.push_back(std::move(I.colliders[r->slot]));
+    ++I.colliderHoles;
+    // The body's compound holds the shape of a collider leaving it: rebuilt now, so that
+    // Bullet sees the bodies change in the order they did.
     if (owner) I.rebuildBody(*owner);
 }
 
@@ -1080,6 +1119,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     r->poseVersion = o.transformVersion();
     b.physicsHandle = r.get();
     BodyRec& rec = *r;
+    r->slot = I.bodies.size();
     I.bodies.push_back(std::move(r));
     I.world.addRigidBody(rec.body.get(), btBroadphaseProxy::DefaultFilter, 0);
     I.rebuildBody(rec);
@@ -1101,9 +1141,10 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         c->trigger = !c->collider->isTrigger;
     }
     r->members.clear();
-    std::erase_if(I.touching, [](const Pair& p) { return !eligible(p.a, p.b); });
+    I.pairsStale = true;
     I.world.removeRigidBody(r->body.get());
-    std::erase_if(I.bodies, [r](const auto& x) { return x.get() == r; });
+    I.bodies[r->slot].reset();
+    ++I.bodyHoles;
     I.ownersDirty = true;
 }
 

@@ -368,6 +368,62 @@ TEST(PhysicsReports, ADestroyedObjectReportsNoLeave) {
     EXPECT_EQ(w.app.scene().findPath("Mover"), nullptr);
 }
 
+TEST(PhysicsReports, TakingOutCollidersInTheMiddleKeepsTheOthersReports) {
+    // Five movers side by side in one zone; the second and the fourth go. The rest keep
+    // their stays, leaves and enters, in the order they entered.
+    struct Case {
+        const char* name;
+        void (*out)(rs::GameObject&);
+        void (*back)(rs::GameObject&);  // null: it cannot come back
+    };
+    const std::vector<Case> cases = {
+        {"collider switched off", [](rs::GameObject& o) { o.getComponent<rs::BoxCollider>()->setEnabled(false); },
+         [](rs::GameObject& o) { o.getComponent<rs::BoxCollider>()->setEnabled(true); }},
+        {"rigid body switched off", [](rs::GameObject& o) { o.getComponent<rs::RigidBody>()->setEnabled(false); },
+         [](rs::GameObject& o) { o.getComponent<rs::RigidBody>()->setEnabled(true); }},
+        {"object hidden", [](rs::GameObject& o) { o.setActive(false); },
+         [](rs::GameObject& o) { o.setActive(true); }},
+        {"object destroyed", [](rs::GameObject& o) { o.destroy(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([](rs::Scene& s) {
+            auto& zone = s.addRoot("Zone");
+            box(zone, {6, 2, 2}, true);
+            probe(zone);
+            float x = -2;
+            for (const char* name : {"A", "B", "C", "D", "E"}) {
+                auto& mover = place(s.addRoot(name), {x++, 0, 0});
+                box(mover, {0.5f, 0.5f, 0.5f});
+                body(mover, Body::Kinematic);
+            }
+        });
+        w.ticks(1);
+        EXPECT_EQ(w.take("Zone"), (Seen{"enter A", "stay A", "enter B", "stay B", "enter C", "stay C", "enter D",
+                                        "stay D", "enter E", "stay E"}));
+        c.out(w.at("B"));
+        c.out(w.at("D"));
+        w.ticks(1);
+        EXPECT_EQ(w.take("Zone"), (Seen{"stay A", "stay C", "stay E"}));
+        w.at("C").setPosition({0, 10, 0});
+        w.ticks(1);
+        EXPECT_EQ(w.take("Zone"), (Seen{"exit C", "stay A", "stay E"}));
+        w.at("C").setPosition({0, 0, 0});
+        w.ticks(1);
+        EXPECT_EQ(w.take("Zone"), (Seen{"stay A", "enter C", "stay C", "stay E"}));
+        if (!c.back) continue;
+        // Taken out and back within one frame, the fourth enters again in its old place.
+        c.back(w.at("D"));
+        w.ticks(1);
+        w.take("Zone");
+        c.out(w.at("C"));
+        c.out(w.at("D"));
+        c.back(w.at("D"));
+        w.ticks(1);
+        EXPECT_EQ(w.take("Zone"), (Seen{"stay A", "enter D", "stay D", "stay E"}));
+    }
+}
+
 TEST(PhysicsReports, LeavesComeFirstThenTheOtherReportsInTheOrderCollidersEntered) {
     World w([](rs::Scene& s) {
         for (const char* name : {"A", "B", "C"}) box(s.addRoot(name), {1, 1, 1}, true);

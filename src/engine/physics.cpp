@@ -215,10 +215,12 @@ struct alignas(64) ColliderRec {
     std::size_t slot = 0;
     bool removed = false;
 };
-// What the comments above say of its lines.
-static_assert(offsetof(ColliderRec, collider) == 64 && offsetof(ColliderRec, shape) == 128 &&
-              offsetof(ColliderRec, world) == 192 && offsetof(ColliderRec, cellLo) == 256 &&
-              offsetof(ColliderRec, local) == 320);
+// What the comments above say of its lines, where pointers and longs are 8 bytes (a 32-bit
+// target, such as WebAssembly, packs the same fields into fewer lines).
+static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 ||
+              (offsetof(ColliderRec, collider) == 64 && offsetof(ColliderRec, shape) == 128 &&
+               offsetof(ColliderRec, world) == 192 && offsetof(ColliderRec, cellLo) == 256 &&
+               offsetof(ColliderRec, local) == 320));
 
 /// A switched-on rigid body.
 struct BodyRec {

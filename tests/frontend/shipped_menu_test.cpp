@@ -11,32 +11,20 @@
 #include "engine/engine.hpp"
 #include "engine/ui.hpp"
 #include "frontend/MainMenu.hpp"
+#include "support/shipped_game.hpp"
 #include "support/test_app.hpp"
 
 namespace {
 
 // An engine over the content folder the game ships.
-class ShippedMenu : public ::testing::Test {
+class ShippedMenu : public ::testing::Test, protected rstest::ShippedGame {
 protected:
-    void SetUp() override {
-        rs::ClassValues::resetAll();
-        rs::ContentLoader loader(RAILSITE_SOURCE_CONTENT);
-        engine = std::make_unique<rs::Engine>(
-            rs::Engine::Options{loader.buildList(), loader.builder(), dir.path() / "save", false});
-    }
     // Opens the extended menu from the main menu's home panel, as a player does.
     void openExtendedMenu() {
         engine->loadSceneNow("MainMenu");
         object("Menu/Menu_Panel/More_Modes").getComponent<rs::Button>()->press();
         engine->frame(0.02f);
     }
-    rs::GameObject& object(const std::string& path) {
-        rs::GameObject* o = engine->scene()->findPath(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    rstest::TempDir dir;
-    std::unique_ptr<rs::Engine> engine;
 };
 
 const rs::Binding& bindingTo(const rs::Button& b, const std::string& method) {

@@ -16,6 +16,7 @@
 #include "app/widget_input.hpp"
 #include "engine/rendering.hpp"
 #include "engine/ui.hpp"
+#include "support/shipped_game.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -53,22 +54,11 @@ struct TruckCase {
     float lowestTip;  // the tip slider's far end
 };
 
-class ShippedTruckCamera : public ::testing::TestWithParam<TruckCase> {
+class ShippedTruckCamera : public ::testing::TestWithParam<TruckCase>, protected rstest::ShippedGame {
 protected:
     void SetUp() override {
-        rs::ClassValues::resetAll();
-        rs::ContentLoader loader(RAILSITE_SOURCE_CONTENT);
-        engine = std::make_unique<rs::Engine>(
-            rs::Engine::Options{loader.buildList(), loader.builder(), dir.path() / "save", false});
         engine->loadSceneNow("GamePlay");
     }
-    rs::GameObject& object(const std::string& path) {
-        rs::GameObject* o = engine->scene()->findPath(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    rstest::TempDir dir;
-    std::unique_ptr<rs::Engine> engine;
 };
 
 TEST_P(ShippedTruckCamera, SeesTheGroundAheadOverTheBodyAtEveryTip) {

@@ -9,6 +9,7 @@
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
 #include "level/GameManager.hpp"
+#include "support/shipped_game.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -20,21 +21,8 @@ struct DriveCase {
     const char* reached;  // shown once the vehicle has reached the first place
 };
 
-class ShippedMachineLevel : public ::testing::TestWithParam<DriveCase> {
+class ShippedMachineLevel : public ::testing::TestWithParam<DriveCase>, protected rstest::ShippedGame {
 protected:
-    void SetUp() override {
-        rs::ClassValues::resetAll();
-        rs::ContentLoader loader(RAILSITE_SOURCE_CONTENT);
-        engine = std::make_unique<rs::Engine>(
-            rs::Engine::Options{loader.buildList(), loader.builder(), dir.path() / "save", false});
-    }
-    rs::GameObject& object(const std::string& path) {
-        rs::GameObject* o = engine->scene()->findPath(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
-    rstest::TempDir dir;
-    std::unique_ptr<rs::Engine> engine;
 };
 
 TEST_P(ShippedMachineLevel, ThrottleDrivesTheVehicleToItsFirstPlace) {

@@ -16,27 +16,17 @@
 #include "engine/rendering.hpp"
 #include "engine/wheel_spin.hpp"
 #include "level/GameManager.hpp"
+#include "support/shipped_game.hpp"
 #include "support/test_app.hpp"
 
 namespace {
 
-class ShippedShapes : public ::testing::Test {
+class ShippedShapes : public ::testing::Test, protected rstest::ShippedGame {
 protected:
-    ShippedShapes() {
-        rs::ClassValues::resetAll();
-        rs::ContentLoader loader(RAILSITE_SOURCE_CONTENT);
-        engine = std::make_unique<rs::Engine>(
-            rs::Engine::Options{loader.buildList(), loader.builder(), dir.path() / "save", false});
-    }
     void play(int level) {
         engine->store().setInt("Level_No", level);
         engine->loadSceneNow("GamePlay");
         object("GameManager").getComponent<railsite::GameManager>()->GM_Function("Got_It");
-    }
-    rs::GameObject& object(const std::string& path) {
-        rs::GameObject* o = engine->scene()->findPath(path);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->frame(0.02f);
@@ -53,8 +43,6 @@ protected:
         });
         return out;
     }
-    rstest::TempDir dir;
-    std::unique_ptr<rs::Engine> engine;
 };
 
 TEST_F(ShippedShapes, EveryTurningWheelRollsAtTheSizeItIsDrawnAboutItsAxle) {

@@ -721,13 +721,18 @@ void Renderer::drawLow(const FrameView& frame, int width, int height) {
         resizeTarget(width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
         drawLowView(frame, width, height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        copyPictureIntoWindow(width, height);
         return;
     }
     drawLowView(frame, width, height);
+}
+
+// The picture as it is into the window (a copy, cheaper than a pass that reads it).
+void Renderer::copyPictureIntoWindow(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::drawLowView(const FrameView& frame, int width, int height) {
@@ -949,10 +954,7 @@ void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWin
     if (intoWindow) return;
     const int sceneRows = rows.scene, strips = rows.skyStrips;
     if (!smoothed) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        copyPictureIntoWindow(width, height);
         return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -121,16 +121,19 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
             };
         }
 
-        // The fonts' glyphs and the sound's clips are made on threads of their own while the
-        // window opens.
+        // The fonts' glyphs, the sound's clips and the engine (its store opened, its files
+        // made) are made on threads of their own while the window opens: none needs GL.
         fontsMade_ = std::async(std::launch::async, makeWidgetFonts);
+        auto engineMade = std::async(std::launch::async, [&] {
+            return std::make_unique<rs::Engine>(
+                rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
+        });
         audio_ = std::make_unique<AudioDevice>();
         markStartup("sound opened");
 
         openWindow(settings);
 
-        engine_ = std::make_unique<rs::Engine>(
-            rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
+        engine_ = engineMade.get();
         // Only the player's own window opens the browser; pictures and benchmarks record the link.
         engine_->links().launch = mode_ == Mode::Play;
         // Nothing reads the trace back in the window; over hours of play it would only grow.
@@ -558,8 +561,13 @@ void DesktopApp::measureDraw(int width, int height) {
     if (drawTimes_.size() < kMeasured) return;
     std::nth_element(drawTimes_.begin(), drawTimes_.begin() + kMeasured / 2, drawTimes_.end());
     const double median = drawTimes_[kMeasured / 2];
-    const GraphicsQuality chosen = median <= kMostMilliseconds ? GraphicsQuality::High : GraphicsQuality::Low;
-    renderer_->setQuality(chosen);
+    GraphicsQuality chosen = median <= kMostMilliseconds ? GraphicsQuality::High : GraphicsQuality::Low;
+    try {
+        renderer_->setQuality(chosen);  // the low look's shader is compiled only now
+    } catch (const GraphicsError& e) {
+        std::cerr << "railsite: " << e.what() << "; keeping the high graphics setting\n";
+        chosen = renderer_->quality();
+    }
     windowed_.graphics = graphicsQualityName(chosen);
     measureQuality_ = false;
     drawTimes_.clear();

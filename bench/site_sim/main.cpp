@@ -4,8 +4,8 @@
 //   railsite_bench_site [--frames N] [--scale K] [--content DIR]
 //
 // stdout: one "name count" line each for frames, toggles, pings, enters and leaves.
-// stderr: the time of the frame loop alone (the load and teardown left out), then the time of
-// the scene's teardown (every object hidden and destroyed, the engine closed).
+// stderr: one line, the time of the frame loop alone (the load and teardown left out), then
+// the time of the teardown (every object hidden and destroyed, the engine closed).
 #include <unistd.h>
 
 #include <chrono>
@@ -157,9 +157,9 @@ int main(int argc, char** argv) {
                   << "pings " << n.pings << "\n"
                   << "enters " << n.enters << "\n"
                   << "leaves " << n.leaves << "\n";
-        std::fprintf(stderr, "%s: scale %d, frame loop %.3f s, %.2f us a frame\n", kProgram, opt.scale, loopSeconds,
-                     frames ? loopSeconds * 1e6 / static_cast<double>(frames) : 0.0);
-        std::fprintf(stderr, "%s: scale %d, teardown %.3f s\n", kProgram, opt.scale, teardownSeconds);
+        std::fprintf(stderr, "%s: scale %d, frame loop %.3f s, %.2f us a frame, teardown %.3f s\n", kProgram,
+                     opt.scale, loopSeconds, frames ? loopSeconds * 1e6 / static_cast<double>(frames) : 0.0,
+                     teardownSeconds);
     } catch (const std::exception& e) {
         std::cerr << kProgram << ": " << e.what() << "\n";
         return 1;

@@ -248,6 +248,11 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
     keepFontCoverageOnly(*io.Fonts);
+    try {
+        widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData);
+    } catch (const GraphicsError& e) {
+        throw StartupError(std::string("railsite: ") + e.what());
+    }
     io.Fonts->ClearTexData();
     io.Fonts->ClearInputData();
     markStartup("the widget renderer started (its program, the font atlas)");
@@ -307,6 +312,7 @@ void DesktopApp::close(bool rememberWindow) {
         imgui_ = false;
     }
     fonts_.reset();
+    widgetLayer_.reset();
     painter_.reset();
     renderer_.reset();
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
@@ -534,7 +540,7 @@ void DesktopApp::draw(float seconds) {
     painter_->setFocus(padFocus_ ? padFocus_->focus() : nullptr);
     painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    widgetLayer_->draw(*ImGui::GetDrawData(), painter_->panels(), pixelsW, pixelsH);
     if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
 }
 

@@ -29,6 +29,7 @@ class AudioDevice;
 class Gamepads;
 class PadFocus;
 class WidgetPainter;
+class WidgetLayer;
 
 /// The game cannot start: no window, no usable GL, unreadable content. The message is the one
 /// line to show; `status` the exit status to end with.
@@ -119,6 +120,7 @@ private:
     bool backendStarted_ = false;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<WidgetLayer> widgetLayer_;  // the widgets' kept picture
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<rs::ContentLoader> loader_;
     std::unique_ptr<rs::Engine> engine_;

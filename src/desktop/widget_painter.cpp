@@ -152,7 +152,7 @@ WidgetPainter::~WidgetPainter() {
 
 void WidgetPainter::panel(ImDrawList& dl, const Rect& r, unsigned color) {
     if ((color >> IM_COL32_A_SHIFT) == 0) return;
-    panels_.push_back(Panel{r, color});
+    panels_.push_back(PanelFill{r, color});
     dl.AddCallback(&WidgetPainter::drawPanel, reinterpret_cast<void*>(panels_.size() - 1));
     dl.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
@@ -160,7 +160,7 @@ void WidgetPainter::panel(ImDrawList& dl, const Rect& r, unsigned color) {
 void WidgetPainter::drawPanel(const ImDrawList*, const ImDrawCmd* cmd) {
     if (!current) return;
     const WidgetPainter& p = *current;
-    const Panel& panel = p.panels_[reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData)];
+    const PanelFill& panel = p.panels_[reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData)];
     const ImVec4 c = ImGui::ColorConvertU32ToFloat4(panel.color);
     if (c.w >= 1.0f) {
         // An opaque panel is a clear of its rectangle, the fastest fill there is.

@@ -10,6 +10,7 @@
 
 #include "desktop/frame_view.hpp"
 #include "app/widget_input.hpp"
+#include "desktop/widget_layer.hpp"
 
 struct ImFont;
 struct ImFontAtlas;
@@ -38,15 +39,14 @@ public:
     void draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input, LoadingBars& bars,
               double gameTime, bool loadPending);
 
+    /// This frame's plain panels, which its draw-list callbacks draw (their data: the index here).
+    const std::vector<PanelFill>& panels() const { return panels_; }
+
     /// The widget the game controller's focus is on, outlined when it is drawn (null: none).
     void setFocus(const rs::Widget* w) { focus_ = w; }
 
 private:
     const rs::Widget* focus_ = nullptr;
-    struct Panel {
-        Rect rect;
-        unsigned color;
-    };
     struct Line {
         const char* begin;
         const char* end;
@@ -68,7 +68,7 @@ private:
     ImFont* small_ = nullptr;
     ImFont* large_ = nullptr;
     std::vector<Line> lines_;    // reused from label to label
-    std::vector<Panel> panels_;  // this frame's, until ImGui has rendered them
+    std::vector<PanelFill> panels_;  // this frame's, until ImGui has rendered them
     glm::vec2 display_{1, 1};
     unsigned program_ = 0, vao_ = 0, corners_ = 0;
     int rectUniform_ = -1, colorUniform_ = -1;

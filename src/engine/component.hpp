@@ -8,6 +8,7 @@
 
 #include "engine/line_pool.hpp"
 #include "engine/ref.hpp"
+#include "engine/sequence.hpp"
 
 namespace rs {
 
@@ -70,10 +71,12 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool hookEnabled_ = false;  // onEnable ran without a matching onDisable yet
-    // Whether it may have timed sequences or delayed calls, so that ending them for the
-    // many components that never had any costs nothing.
-    bool hadSequences_ = false;
-    bool hadDelayedCalls_ = false;
+    // Its timed sequences (the first of a list through their frames) and its delayed calls
+    // (how many wait, and the round they belong to: ending them starts a new round), so that
+    // ending them costs what this component has, and nothing for the many that have none.
+    Sequence::promise_type* firstRun_ = nullptr;
+    std::uint32_t pendingCalls_ = 0;
+    std::uint32_t callRound_ = 0;
     // Where the scene lists it (all components, frame ticks, late ticks, physics ticks), so
     // that it leaves them at once; kNoSlot where it is not listed. 32 bits each, so that a
     // component with no fields of its own fills one cache line.

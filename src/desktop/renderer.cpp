@@ -521,9 +521,6 @@ void makeDepthMap(unsigned& texture, unsigned& fbo) {
 }  // namespace
 
 Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
-    lowProgram_ = buildProgram("the mesh shader", vertexSource(kLowVertexMain).c_str(), kLowFragment);
-    low_ = uniformsOf(lowProgram_);
-
     glGenBuffers(kMeshKinds, vertices_.data());
     for (int k = 0; k < kMeshKinds; ++k) {
         const auto mesh = buildMesh(static_cast<MeshKind>(k));
@@ -564,7 +561,17 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     windowHasDepth_ = defaultFramebufferHasDepth();
-    if (quality_ == GraphicsQuality::High) makeHighResources();
+    // Only the look that draws first is made now; the other when it is first chosen.
+    if (quality_ == GraphicsQuality::High)
+        makeHighResources();
+    else
+        makeLowProgram();
+}
+
+void Renderer::makeLowProgram() {
+    if (lowProgram_) return;
+    lowProgram_ = buildProgram("the mesh shader", vertexSource(kLowVertexMain).c_str(), kLowFragment);
+    low_ = uniformsOf(lowProgram_);
 }
 
 Renderer::~Renderer() {
@@ -608,10 +615,12 @@ void Renderer::releaseTarget() {
 }
 
 void Renderer::setQuality(GraphicsQuality q) {
-    if (q == GraphicsQuality::High)
+    if (q == GraphicsQuality::High) {
         makeHighResources();
-    else
+    } else {
+        makeLowProgram();
         releaseHighResources();
+    }
     quality_ = q;
 }
 

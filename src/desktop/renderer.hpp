@@ -30,7 +30,7 @@ std::optional<GraphicsQuality> graphicsQualityFromName(std::string_view name);
 
 class Renderer {
 public:
-    /// Compiles the shaders and uploads the meshes; throws GraphicsError.
+    /// Compiles the shaders of `quality` and uploads the meshes; throws GraphicsError.
     explicit Renderer(GraphicsQuality quality = GraphicsQuality::Low);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -46,7 +46,8 @@ public:
     void forgetPicture() { picture_.clear(); }
 
     GraphicsQuality quality() const { return quality_; }
-    /// Switches the look; the High resources are made when first needed (throws GraphicsError).
+    /// Switches the look; its shaders (and the High look's targets) are made when first needed
+    /// (throws GraphicsError, leaving the look as it was).
     void setQuality(GraphicsQuality q);
 
     /// Where a mesh program's uniforms are (-1: the program has none of that name).
@@ -62,6 +63,7 @@ private:
         std::size_t capacity = 0;  // instances the buffer holds
     };
     void upload(Batch& b, const std::vector<MeshInstance>& list);
+    void makeLowProgram();
     void makeHighResources();
     void releaseHighResources();
     void resizeTarget(int width, int height);

@@ -4,7 +4,8 @@
 //   railsite_bench_site [--frames N] [--scale K] [--content DIR]
 //
 // stdout: one "name count" line each for frames, toggles, pings, enters and leaves.
-// stderr: the time of the frame loop alone (the load and teardown left out).
+// stderr: one line, the time of the frame loop alone (the load and teardown left out), then
+// the time of the teardown (every object hidden and destroyed, the engine closed).
 #include <unistd.h>
 
 #include <chrono>
@@ -137,22 +138,28 @@ int main(int argc, char** argv) {
         site_sim::Counters& n = site_sim::counters();
         n = {};
         long frames = 0;
-        double loopSeconds = 0;
+        double loopSeconds = 0, teardownSeconds = 0;
         {
             rs::ContentLoader loader(content);
-            rs::Engine engine(rs::Engine::Options{loader.buildList(), loader.builder(), save.dir, true});
-            engine.loadSceneNow("SiteSim");
+            std::optional<rs::Engine> engine;
+            engine.emplace(rs::Engine::Options{loader.buildList(), loader.builder(), save.dir, true});
+            engine->loadSceneNow("SiteSim");
             const auto t0 = std::chrono::steady_clock::now();
-            for (; frames < opt.frames; ++frames) engine.frame(kFrame);
-            loopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            for (; frames < opt.frames; ++frames) engine->frame(kFrame);
+            const auto t1 = std::chrono::steady_clock::now();
+            engine.reset();
+            const auto t2 = std::chrono::steady_clock::now();
+            loopSeconds = std::chrono::duration<double>(t1 - t0).count();
+            teardownSeconds = std::chrono::duration<double>(t2 - t1).count();
         }
         std::cout << "frames " << frames << "\n"
                   << "toggles " << n.toggles << "\n"
                   << "pings " << n.pings << "\n"
                   << "enters " << n.enters << "\n"
                   << "leaves " << n.leaves << "\n";
-        std::fprintf(stderr, "%s: scale %d, frame loop %.3f s, %.2f us a frame\n", kProgram, opt.scale, loopSeconds,
-                     frames ? loopSeconds * 1e6 / static_cast<double>(frames) : 0.0);
+        std::fprintf(stderr, "%s: scale %d, frame loop %.3f s, %.2f us a frame, teardown %.3f s\n", kProgram,
+                     opt.scale, loopSeconds, frames ? loopSeconds * 1e6 / static_cast<double>(frames) : 0.0,
+                     teardownSeconds);
     } catch (const std::exception& e) {
         std::cerr << kProgram << ": " << e.what() << "\n";
         return 1;

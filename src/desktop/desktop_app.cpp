@@ -24,6 +24,7 @@
 #include "desktop/graphics_driver.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
+#include "desktop/startup_timeline.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
 #include "desktop/widget_painter.hpp"
 
@@ -111,6 +112,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         } catch (const rs::ContentError& e) {
             throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
         }
+        markStartup("the build list read");
 
         if (options_.record) {
             recorder_ = std::make_unique<InputRecorder>(*options_.record);
@@ -121,16 +123,26 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
             };
         }
 
+        // The fonts' glyphs, the sound's clips and the engine (its store opened, its files
+        // made) are made on threads of their own while the window opens: none needs GL.
+        fontsMade_ = std::async(std::launch::async, makeWidgetFonts);
+        auto engineMade = std::async(std::launch::async, [&] {
+            return std::make_unique<rs::Engine>(
+                rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
+        });
+        audio_ = std::make_unique<AudioDevice>();
+        markStartup("sound opened");
+
         openWindow(settings);
 
-        engine_ = std::make_unique<rs::Engine>(
-            rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
+        engine_ = engineMade.get();
         // Only the player's own window opens the browser; pictures and benchmarks record the link.
         engine_->links().launch = mode_ == Mode::Play;
         // Nothing reads the trace back in the window; over hours of play it would only grow.
         engine_->trace().keep = false;
         active_ = engine_.get();
         watchSceneLoads(*engine_);
+        markStartup("the engine made");
     } catch (...) {
         close(false);
         throw;
@@ -142,6 +154,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         throw StartupError(std::string("railsite: cannot open a window: ") + SDL_GetError() +
                            " (without a display, run with SDL_VIDEODRIVER=offscreen or under xvfb-run)");
     sdl_ = true;
+    markStartup("SDL started");
 
     // OpenGL ES 3.0, so the same drawing runs on phones.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -165,11 +178,13 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
                                settings.height, flags);
     if (!window_) throw StartupError(std::string("railsite: cannot open a window: ") + SDL_GetError());
     fullscreen_ = settings.fullscreen;
+    markStartup("the window opened");
 
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) throw StartupError(std::string("railsite: no OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, gl_);
     keepGraphicsDriverLoaded();
+    markStartup("the GL context made (the driver loaded)");
 #ifndef __EMSCRIPTEN__  // a WebGL 2 context is OpenGL ES 3.0
     if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
         throw StartupError("railsite: the graphics driver offers no OpenGL ES 3.0 context");
@@ -210,10 +225,13 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
     if (measureQuality_) windowed_.graphics.clear();
+    markStartup("the renderer made");
     choosePictureScale(settings);
 
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    fonts_ = fontsMade_.get();
+    markStartup("the fonts made");
+    ImGui::CreateContext(fonts_.get());
     imgui_ = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of ImGui's own is saved
@@ -224,6 +242,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     } catch (const GraphicsError& e) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
+    markStartup("the widget painter made");
     if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
         throw StartupError("railsite: the widget renderer does not start on this GL context");
     backendStarted_ = true;
@@ -232,15 +251,21 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
     keepFontCoverageOnly(*io.Fonts);
+    try {
+        widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData);
+    } catch (const GraphicsError& e) {
+        throw StartupError(std::string("railsite: ") + e.what());
+    }
     io.Fonts->ClearTexData();
     io.Fonts->ClearInputData();
+    markStartup("the widget renderer started (its program, the font atlas)");
 
-    audio_ = std::make_unique<AudioDevice>();
     // Only the player's window reads controllers; pictures and benchmarks take no input.
     if (mode_ == Mode::Play) {
         pads_ = std::make_unique<Gamepads>();
         padFocus_ = std::make_unique<PadFocus>();
     }
+    markStartup("controllers opened");
 }
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
@@ -289,6 +314,8 @@ void DesktopApp::close(bool rememberWindow) {
         ImGui::DestroyContext();
         imgui_ = false;
     }
+    fonts_.reset();
+    widgetLayer_.reset();
     painter_.reset();
     costTimer_.reset();
     renderer_.reset();
@@ -340,6 +367,7 @@ void DesktopApp::start() {
                                2);
         throw StartupError("railsite: " + std::string(e.what()));
     }
+    markStartup("the first scene loaded");
 }
 
 // --- events ---------------------------------------------------------------------------
@@ -472,6 +500,7 @@ void DesktopApp::frame(float seconds) {
         smoother_.clear();
     }
     smoother_.beginFrame(ticks, active_->physicsBlend());
+    if (!firstFrameDrawn_) markStartup("the first frame played");
     draw(seconds);
 }
 
@@ -497,6 +526,7 @@ void DesktopApp::draw(float seconds) {
     } else {
         renderer_->draw(view_, pixelsW, pixelsH);
     }
+    if (!firstFrameDrawn_) markStartup("the first frame's 3D view drawn");
 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(scr.width, scr.height);
@@ -516,7 +546,8 @@ void DesktopApp::draw(float seconds) {
     painter_->setFocus(padFocus_ ? padFocus_->focus() : nullptr);
     painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    widgetLayer_->draw(*ImGui::GetDrawData(), painter_->panels(), pixelsW, pixelsH);
+    if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
     if (costTimer_) costTimer_->endDrawing();
 }
 
@@ -567,8 +598,13 @@ void DesktopApp::measureDraw(int width, int height) {
     if (drawTimes_.size() < kMeasured) return;
     std::nth_element(drawTimes_.begin(), drawTimes_.begin() + kMeasured / 2, drawTimes_.end());
     const double median = drawTimes_[kMeasured / 2];
-    const GraphicsQuality chosen = median <= kMostMilliseconds ? GraphicsQuality::High : GraphicsQuality::Low;
-    renderer_->setQuality(chosen);
+    GraphicsQuality chosen = median <= kMostMilliseconds ? GraphicsQuality::High : GraphicsQuality::Low;
+    try {
+        renderer_->setQuality(chosen);  // the low look's shader is compiled only now
+    } catch (const GraphicsError& e) {
+        std::cerr << "railsite: " << e.what() << "; keeping the high graphics setting\n";
+        chosen = renderer_->quality();
+    }
     windowed_.graphics = graphicsQualityName(chosen);
     measureQuality_ = false;
     drawTimes_.clear();
@@ -585,6 +621,10 @@ void DesktopApp::measureDraw(int width, int height) {
 
 void DesktopApp::present() {
     SDL_GL_SwapWindow(window_);
+    if (!firstFrameDrawn_) {
+        firstFrameDrawn_ = true;
+        markStartup("the first frame shown");
+    }
 #ifndef __EMSCRIPTEN__  // the browser paces the frames itself (and WebGL cannot wait on a fence)
     // At most one frame in flight: a driver that queues frames without waiting (software
     // rendering, no vsync) would otherwise hold memory for every frame it has not drawn yet.

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,8 @@
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
 
+struct ImFontAtlas;
+
 namespace railsite::desktop {
 
 class AudioDevice;
@@ -28,6 +31,7 @@ class FrameCostTimer;
 class Gamepads;
 class PadFocus;
 class WidgetPainter;
+class WidgetLayer;
 
 /// The game cannot start: no window, no usable GL, unreadable content. The message is the one
 /// line to show; `status` the exit status to end with.
@@ -122,12 +126,15 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     void* inFlight_ = nullptr;  // a GLsync  // the frame last presented, until the driver has drawn it
+    std::future<std::unique_ptr<ImFontAtlas>> fontsMade_;  // made while the window opens
+    std::unique_ptr<ImFontAtlas> fonts_;                   // ImGui's, for as long as its context
     bool imgui_ = false;
     bool backendStarted_ = false;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<FrameCostTimer> costTimer_;  // only while the picture's scale follows the frame time
     PictureScaleController scaleController_;
     std::unique_ptr<WidgetPainter> painter_;
+    std::unique_ptr<WidgetLayer> widgetLayer_;  // the widgets' kept picture
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<rs::ContentLoader> loader_;
     std::unique_ptr<rs::Engine> engine_;
@@ -140,6 +147,7 @@ private:
     WidgetInput pointers_;
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
+    bool firstFrameDrawn_ = false;  // until the first present(): the start-up timeline marks its steps
     bool handBackHeap_ = true;  // a scene was loaded: hand the C library's free heap back once it is shown
     bool drawEverything_ = false;
     bool measureQuality_ = false;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iostream>
 #include <string>
 
 namespace railsite::desktop {
@@ -536,9 +537,6 @@ void makeDepthMap(unsigned& texture, unsigned& fbo) {
 }  // namespace
 
 Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
-    lowProgram_ = buildProgram("the mesh shader", vertexSource(kLowVertexMain).c_str(), kLowFragment);
-    low_ = uniformsOf(lowProgram_);
-
     glGenBuffers(kMeshKinds, vertices_.data());
     for (int k = 0; k < kMeshKinds; ++k) {
         const auto mesh = buildMesh(static_cast<MeshKind>(k));
@@ -579,7 +577,17 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     windowHasDepth_ = defaultFramebufferHasDepth();
-    if (quality_ == GraphicsQuality::High) makeHighResources();
+    // Only the look that draws first is made now; the other when it is first chosen.
+    if (quality_ == GraphicsQuality::High)
+        makeHighResources();
+    else
+        makeLowProgram();
+}
+
+void Renderer::makeLowProgram() {
+    if (lowProgram_) return;
+    lowProgram_ = buildProgram("the mesh shader", vertexSource(kLowVertexMain).c_str(), kLowFragment);
+    low_ = uniformsOf(lowProgram_);
 }
 
 Renderer::~Renderer() {
@@ -610,7 +618,7 @@ void Renderer::releaseHighResources() {
     glDeleteProgram(smoothProgram_);
     glDeleteProgram(scaleProgram_);
     glDeleteSamplers(1, &filteredSampler_);
-    filteredSampler_ = 0;
+    scaleProgram_ = filteredSampler_ = 0;
     releaseTarget();
     shadowCasters_.forget();
     picture_.clear();
@@ -630,10 +638,12 @@ void Renderer::setPictureScale(float scale) {
 }
 
 void Renderer::setQuality(GraphicsQuality q) {
-    if (q == GraphicsQuality::High)
+    if (q == GraphicsQuality::High) {
         makeHighResources();
-    else
+    } else {
+        makeLowProgram();
         releaseHighResources();
+    }
     quality_ = q;
 }
 
@@ -675,6 +685,13 @@ void Renderer::makeHighResources() {
 
     smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
     smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
+    highReady_ = true;
+}
+
+// Made when a picture is first drawn smaller than the window: a start at full size compiles
+// nothing for it.
+void Renderer::makeScaling() {
+    if (scaleProgram_) return;
     scaleProgram_ = buildProgram("the picture scaling shader", kSmoothVertex, kScaleFragment);
     scalePicture_ = glGetUniformLocation(scaleProgram_, "uPicture");
     glGenSamplers(1, &filteredSampler_);
@@ -682,7 +699,6 @@ void Renderer::makeHighResources() {
     glSamplerParameteri(filteredSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(filteredSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(filteredSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    highReady_ = true;
 }
 
 bool Renderer::resizeTarget(int width, int height) {
@@ -862,6 +878,15 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     // when the window has no depth buffer, copied into it from the picture as it is. A picture
     // smaller than the window is always drawn as one, and scaled up on the way.
     const bool smoothed = frame.tint.a > kSmoothedTint;
+    if (pictureScale_ < 1 && !scaleProgram_) {
+        try {
+            makeScaling();
+        } catch (const GraphicsError& e) {
+            std::cerr << "railsite: " << e.what() << "; the 3D view stays at the window's size\n";
+            scalingRefused_ = true;
+        }
+    }
+    if (scalingRefused_) pictureScale_ = 1;
     const bool scaled = pictureScale_ < 1;
     const bool intoWindow = !smoothed && windowHasDepth_ && !scaled;
     const auto part = [this](int size) { return std::max(1, static_cast<int>(std::lround(size * pictureScale_))); };

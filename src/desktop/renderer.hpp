@@ -30,7 +30,7 @@ std::optional<GraphicsQuality> graphicsQualityFromName(std::string_view name);
 
 class Renderer {
 public:
-    /// Compiles the shaders and uploads the meshes; throws GraphicsError.
+    /// Compiles the shaders of `quality` and uploads the meshes; throws GraphicsError.
     explicit Renderer(GraphicsQuality quality = GraphicsQuality::Low);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -54,7 +54,8 @@ public:
     static constexpr float kSmallestPictureScale = 0.25f;
 
     GraphicsQuality quality() const { return quality_; }
-    /// Switches the look; the High resources are made when first needed (throws GraphicsError).
+    /// Switches the look; its shaders (and the High look's targets) are made when first needed
+    /// (throws GraphicsError, leaving the look as it was).
     void setQuality(GraphicsQuality q);
 
     /// Where a mesh program's uniforms are (-1: the program has none of that name).
@@ -70,7 +71,9 @@ private:
         std::size_t capacity = 0;  // instances the buffer holds
     };
     void upload(Batch& b, const std::vector<MeshInstance>& list);
+    void makeLowProgram();
     void makeHighResources();
+    void makeScaling();
     void releaseHighResources();
     /// Makes the picture this size; true when it was made afresh (what it held is gone).
     bool resizeTarget(int width, int height);
@@ -133,6 +136,7 @@ private:
     int scalePicture_ = -1;
     unsigned filteredSampler_ = 0;
     float pictureScale_ = 1;
+    bool scalingRefused_ = false;  // the driver would not build the scaling shader
     bool highReady_ = false;
     bool windowHasDepth_ = true;
     int drawCalls_ = 0;

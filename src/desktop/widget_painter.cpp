@@ -97,19 +97,35 @@ float unitFraction(float value, float lo, float hi) {
 
 }  // namespace
 
-WidgetPainter::WidgetPainter() {
-    ImGuiIO& io = ImGui::GetIO();
+std::unique_ptr<ImFontAtlas> makeWidgetFonts() {
+    auto atlas = std::make_unique<ImFontAtlas>();
     std::error_code ec;
+    ImFont* small = nullptr;
+    ImFont* large = nullptr;
     if (std::filesystem::exists(kFontFile, ec)) {
         ImFontConfig config;
         config.OversampleH = 2;
-        small_ = io.Fonts->AddFontFromFileTTF(kFontFile, kSmallFontPixels, &config);
+        small = atlas->AddFontFromFileTTF(kFontFile, kSmallFontPixels, &config);
         config.OversampleH = 1;
-        large_ = io.Fonts->AddFontFromFileTTF(kFontFile, kLargeFontPixels, &config);
+        large = atlas->AddFontFromFileTTF(kFontFile, kLargeFontPixels, &config);
     }
-    if (!small_ || !large_) {
-        small_ = large_ = io.Fonts->AddFontDefault();
+    if (!small || !large) {
+        atlas->Clear();
+        atlas->AddFontDefault();
     }
+    // The glyphs are baked here, once (the renderer backend's texture and the window's
+    // coverage-only one are made from these pixels).
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+    return atlas;
+}
+
+WidgetPainter::WidgetPainter() {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    small_ = atlas.Fonts.Size > 0 ? atlas.Fonts[0] : nullptr;
+    large_ = atlas.Fonts.Size > 1 ? atlas.Fonts[1] : small_;
+    if (!small_) throw GraphicsError("the widgets have no font");
 
     program_ = buildProgram("the panel shader", kPanelVertexShader, kPanelFragmentShader);
     rectUniform_ = glGetUniformLocation(program_, "uRect");
@@ -136,7 +152,7 @@ WidgetPainter::~WidgetPainter() {
 
 void WidgetPainter::panel(ImDrawList& dl, const Rect& r, unsigned color) {
     if ((color >> IM_COL32_A_SHIFT) == 0) return;
-    panels_.push_back(Panel{r, color});
+    panels_.push_back(PanelFill{r, color});
     dl.AddCallback(&WidgetPainter::drawPanel, reinterpret_cast<void*>(panels_.size() - 1));
     dl.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
 }
@@ -144,7 +160,7 @@ void WidgetPainter::panel(ImDrawList& dl, const Rect& r, unsigned color) {
 void WidgetPainter::drawPanel(const ImDrawList*, const ImDrawCmd* cmd) {
     if (!current) return;
     const WidgetPainter& p = *current;
-    const Panel& panel = p.panels_[reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData)];
+    const PanelFill& panel = p.panels_[reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData)];
     const ImVec4 c = ImGui::ColorConvertU32ToFloat4(panel.color);
     if (c.w >= 1.0f) {
         // An opaque panel is a clear of its rectangle, the fastest fill there is.

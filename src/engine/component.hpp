@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/ref.hpp"
+#include "engine/sequence.hpp"
 
 namespace rs {
 
@@ -68,10 +70,12 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool hookEnabled_ = false;  // onEnable ran without a matching onDisable yet
-    // Whether it may have timed sequences or delayed calls, so that ending them for the
-    // many components that never had any costs nothing.
-    bool hadSequences_ = false;
-    bool hadDelayedCalls_ = false;
+    // Its timed sequences (the first of a list through their frames) and its delayed calls
+    // (how many wait, and the round they belong to: ending them starts a new round), so that
+    // ending them costs what this component has, and nothing for the many that have none.
+    Sequence::promise_type* firstRun_ = nullptr;
+    std::uint32_t pendingCalls_ = 0;
+    std::uint32_t callRound_ = 0;
     // Where the scene lists it (all components, frame ticks, late ticks, physics ticks), so
     // that it leaves them at once; kNoSlot where it is not listed.
     static constexpr std::size_t kNoSlot = ~std::size_t(0);

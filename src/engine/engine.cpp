@@ -233,14 +233,18 @@ void Engine::loadEntry(int index) {
 void Engine::startSequence(Component& owner, Sequence s) {
     Sequence::Handle h = s.release();
     if (!h) return;
-    h.promise().owner = &owner;
+    auto& p = h.promise();
+    p.owner = &owner;
     if (!owner.gameObject().activeInHierarchy()) {
         // A hidden object runs no sequences; the start is refused as it would be ended at once.
         h.destroy();
         return;
     }
-    owner.hadSequences_ = true;
     runs_.push_back(Run{h, &owner, time_, time_, order_++});
+    p.slot = runs_.size() - 1;
+    p.nextOfOwner = owner.firstRun_;
+    if (owner.firstRun_) owner.firstRun_->prevOfOwner = &p;
+    owner.firstRun_ = &p;
     resume(runs_.size() - 1);
 }
 
@@ -265,8 +269,10 @@ void Engine::resume(std::size_t i) {
         r.cancelled = true;
     }
     if (h.done() || r.cancelled) {
+        if (r.listed) unlistRun(r);
         h.destroy();
         r.handle = {};
+        ++deadRuns_;
     } else if (p.waiting) {
         p.waiting = false;
         r.due = time_ + p.waitSeconds;
@@ -277,22 +283,55 @@ void Engine::resume(std::size_t i) {
     compactRuns();
 }
 
+void Engine::unlistRun(Run& r) {
+    auto& p = r.handle.promise();
+    if (p.prevOfOwner)
+        p.prevOfOwner->nextOfOwner = p.nextOfOwner;
+    else
+        r.owner->firstRun_ = p.nextOfOwner;
+    if (p.nextOfOwner) p.nextOfOwner->prevOfOwner = p.prevOfOwner;
+    p.prevOfOwner = p.nextOfOwner = nullptr;
+    r.listed = false;
+}
+
 void Engine::compactRuns() {
-    if (resumeDepth_ > 0 || inScheduler_) return;
-    runs_.erase(std::remove_if(runs_.begin(), runs_.end(), [](const Run& r) { return !r.handle; }), runs_.end());
+    if (resumeDepth_ > 0 || inScheduler_ || deadRuns_ == 0) return;
+    // Empty places at the end go at once; the others once they are half of the list.
+    while (!runs_.empty() && !runs_.back().handle) {
+        runs_.pop_back();
+        --deadRuns_;
+    }
+    if (deadRuns_ == 0 || deadRuns_ * 2 < runs_.size()) return;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        if (!runs_[i].handle) continue;
+        if (n != i) {
+            runs_[n] = runs_[i];
+            runs_[n].handle.promise().slot = n;
+        }
+        ++n;
+    }
+    runs_.resize(n);
+    deadRuns_ = 0;
 }
 
 void Engine::endSequences(Component& owner) {
-    if (!owner.hadSequences_) return;
-    owner.hadSequences_ = false;
-    for (auto& r : runs_) {
-        if (r.owner != &owner || !r.handle) continue;
+    Sequence::promise_type* p = owner.firstRun_;
+    if (!p) return;
+    owner.firstRun_ = nullptr;
+    while (p) {
+        Sequence::promise_type* next = p->nextOfOwner;
+        p->prevOfOwner = p->nextOfOwner = nullptr;
+        Run& r = runs_[p->slot];
+        r.listed = false;
         if (r.executing) {
             r.cancelled = true;  // its frame is on the stack: destroyed when it suspends
         } else {
             r.handle.destroy();
             r.handle = {};
+            ++deadRuns_;
         }
+        p = next;
     }
     compactRuns();
 }
@@ -310,16 +349,25 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
         debugLog("Trying to Invoke method: " + owner.typeName() + "." + method + " couldn't be called.");
         return;
     }
-    owner.hadDelayedCalls_ = true;
-    calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++});
+    ++owner.pendingCalls_;
+    calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++,
+                          owner.callRound_});
     nextReady_ = std::min(nextReady_, calls_.back().ready);
 }
 
 void Engine::endDelayedCalls(Component& owner) {
-    if (!owner.hadDelayedCalls_) return;
-    owner.hadDelayedCalls_ = false;
-    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner == &owner; }),
-                 calls_.end());
+    if (owner.pendingCalls_ == 0) return;
+    // A new round: the calls asked in the old one are no longer live.
+    ++owner.callRound_;
+    deadCalls_ += owner.pendingCalls_;
+    owner.pendingCalls_ = 0;
+    if (deadCalls_ * 2 >= calls_.size()) sweepCalls();
+}
+
+void Engine::sweepCalls() {
+    // Owners already gone are known by their liveness alone: their memory is not read.
+    std::erase_if(calls_, [](const Call& c) { return !callLive(c); });
+    deadCalls_ = 0;
 }
 
 void Engine::runDue() {
@@ -339,12 +387,24 @@ void Engine::runDue() {
     }
     const std::size_t dueRuns = due_.size();
     if (!calls_.empty()) {
-        for (auto& c : calls_)
-            if (c.ready <= time_)
-                dueCalls_.push_back(c);
-            else
-                next = std::min(next, c.ready);
-        std::erase_if(calls_, [this](const Call& c) { return c.ready <= time_; });
+        // One pass takes out what is due, in order, and leaves out the ended calls among it.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < calls_.size(); ++i) {
+            Call& c = calls_[i];
+            if (c.ready <= time_) {
+                if (callLive(c)) {
+                    --c.owner->pendingCalls_;
+                    dueCalls_.push_back(std::move(c));
+                } else if (deadCalls_ > 0) {
+                    --deadCalls_;
+                }
+                continue;
+            }
+            next = std::min(next, c.ready);
+            if (kept != i) calls_[kept] = std::move(c);
+            ++kept;
+        }
+        calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(kept), calls_.end());
         for (std::size_t i = 0; i < dueCalls_.size(); ++i)
             due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
     }
@@ -382,7 +442,7 @@ void Engine::runDue() {
         const Due& d = due_[k];
         if (d.call) {
             const Call& c = dueCalls_[d.index];
-            if (!c.life->alive) continue;
+            if (!callLive(c)) continue;  // its owner's calls were ended earlier in this pass
             Component* owner = c.owner;
             const MethodInfo* m = owner->type().method(c.method);
             guarded(*owner, c.method.c_str(), [&] { m->call(*owner, MethodArg{}); });

@@ -17,6 +17,7 @@
 // time 0, and no physics tick runs and no wait ends.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -103,8 +104,11 @@ public:
     void startSequence(Component& owner, Sequence s);
     void invoke(Component& owner, const std::string& method, float delay);
     /// Ends every run of the component's sequences (its object was hidden or destroyed).
+    /// Costs in proportion to the runs the component has; the others keep their order.
     void endSequences(Component& owner);
-    /// Drops the component's pending delayed calls (it was destroyed).
+    /// Drops the component's pending delayed calls (it was destroyed). Costs nothing for
+    /// the calls of others: the dropped ones are left out when they come due, or swept all
+    /// at once when they are half of what waits.
     void endDelayedCalls(Component& owner);
     std::size_t runningSequences() const;
 
@@ -155,6 +159,7 @@ private:
         unsigned long order;
         bool cancelled = false;
         bool executing = false;
+        bool listed = true;  // still in its owner's list of runs
     };
     struct Due {
         double due;
@@ -169,6 +174,7 @@ private:
         double due;
         double ready;
         unsigned long order;
+        std::uint32_t round;  // the owner's round of calls it was asked in
     };
 
     void runPendingStarts();
@@ -176,7 +182,12 @@ private:
     void dispatchContacts();
     void runDue();
     void resume(std::size_t runIndex);
+    void unlistRun(Run& r);
     void compactRuns();
+    /// Whether a delayed call is still to run: its owner is there and has not had its
+    /// calls ended since it was asked.
+    static bool callLive(const Call& c) { return c.life->alive && c.owner->callRound_ == c.round; }
+    void sweepCalls();
     void performLoad();
     void loadEntry(int index);
     void forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
@@ -204,8 +215,14 @@ private:
     bool quit_ = false;
     std::optional<int> pendingLoad_;
 
+    // Runs and calls in the order they were scheduled. Ended runs leave an empty place
+    // (deadRuns_ counts them) and ended calls stay until they come due (deadCalls_ counts
+    // those known): the lists are closed up in one pass once half of them is empty, so
+    // ending many costs each one once and the rest keep their order.
     std::vector<Run> runs_;
     std::vector<Call> calls_;
+    std::size_t deadRuns_ = 0;
+    std::size_t deadCalls_ = 0;
     // No run or call is ready before this time (a bound kept as they are scheduled), so that
     // a frame with nothing due does not look through them all.
     double nextReady_ = 0;

@@ -158,12 +158,17 @@ void Scene::collectDestroyed() {
             if (p->destroyPending_) return true;
         return false;
     });
+    // Then each list that held one is closed up once, so that destroying many siblings in a
+    // frame costs one pass over them, not one each.
+    std::vector<std::vector<std::unique_ptr<GameObject>>*> lists;
+    lists.reserve(pending.size());
     for (GameObject* o : pending) {
         teardown(*o);
-        auto& siblings = o->parent_ ? o->parent_->children_ : roots_;
-        siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [o](auto& p) { return p.get() == o; }),
-                       siblings.end());
+        lists.push_back(o->parent_ ? &o->parent_->children_ : &roots_);
     }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (auto* siblings : lists) std::erase_if(*siblings, [](const auto& p) { return !p->isAlive(); });
     compact();
 }
 

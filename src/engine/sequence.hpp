@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/coroutine.hpp"
+#include <cstddef>
 #include <exception>
 
 namespace rs {
@@ -28,6 +29,11 @@ public:
         std::exception_ptr fault;
         float waitSeconds = 0;  // the wait the run is suspended on
         bool waiting = false;
+        // The scheduler's bookkeeping: where it keeps the run, and the owner's other runs
+        // (a list through their frames), so that ending them costs what the owner has.
+        std::size_t slot = 0;
+        promise_type* prevOfOwner = nullptr;
+        promise_type* nextOfOwner = nullptr;
 
         Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }

@@ -143,3 +143,37 @@ TEST(Renderer, AFrameShowingTheSameKeepsThePictureUnlessToldToForgetIt) {
     EXPECT_GT(renderer.drawCalls(), kept) << "a picture of another size is drawn afresh";
     EXPECT_EQ(w.centre(), green);
 }
+
+// Only the look a renderer starts in is made at first; switched to the other one (as the first
+// start's measure of the look may do), it draws that look as a renderer made in it does.
+TEST(Renderer, SwitchedToTheOtherLookItDrawsItAsOneMadeInIt) {
+    const std::array<std::array<GraphicsQuality, 2>, 2> switches = {{{GraphicsQuality::High, GraphicsQuality::Low},
+                                                                     {GraphicsQuality::Low, GraphicsQuality::High}}};
+    for (const auto& [made, chosen] : switches)
+        for (const bool depth : {true, false}) {
+            SCOPED_TRACE(std::string(railsite::desktop::graphicsQualityName(made)) + " then " +
+                         railsite::desktop::graphicsQualityName(chosen) + (depth ? ", window with depth" : ""));
+            GlWindow w(depth);
+            ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+            FrameView frame;
+            frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
+            frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+            frame.sun.ambient = 1;
+            frame.opaque[static_cast<int>(MeshKind::Box)].push_back(box(0, glm::vec4(1, 0, 0, 1)));
+            std::array<unsigned char, 4> expected{};
+            {
+                Renderer direct(chosen);
+                direct.draw(frame, kSize, kSize);
+                expected = w.centre();
+            }
+            Renderer renderer(made);
+            renderer.draw(frame, kSize, kSize);
+            renderer.setQuality(chosen);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            renderer.draw(frame, kSize, kSize);
+            EXPECT_EQ(renderer.quality(), chosen);
+            EXPECT_GT(w.centre()[0], 128) << "the red box";
+            EXPECT_EQ(w.centre(), expected);
+        }
+}

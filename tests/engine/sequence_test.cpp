@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "engine/script.hpp"
 #include "support/test_app.hpp"
@@ -257,5 +258,131 @@ TEST_P(UncallableNames, GiveOneConsoleLineAndNothingElse) {
 
 // An unknown name, and a method that needs an argument a delayed call cannot give.
 INSTANTIATE_TEST_SUITE_P(Names, UncallableNames, ::testing::Values("NoSuchMethod", "TakesInt", "mark"));
+
+
+TEST_F(Sequences, RunsAndCallsAskedAfterTheirOwnersWereEndedStillRun) {
+    runner->startSequence(runner->Count(1));
+    runner->invoke("Mark", 0.5f);
+    app.engine().endSequences(*runner);
+    app.engine().endDelayedCalls(*runner);
+    runner->startSequence(runner->WaitFor(1));
+    runner->invoke("Mark", 1.0f);
+    app.run(1.1);
+    EXPECT_EQ(sqLog, (std::vector<std::string>{"1:begin", "waited", "call:Mark"}));
+}
+
+// --- many owners in one pass ------------------------------------------------------------
+
+std::vector<std::string> ownLog;
+
+class SqOwner : public rs::Script {
+public:
+    std::string id;  // set by the test
+
+    // Two steps a second apart, each written as id, tag and step number ("3a1").
+    rs::Sequence Steps(std::string tag) {
+        co_await wait(1);
+        ownLog.push_back(id + tag + "1");
+        co_await wait(1);
+        ownLog.push_back(id + tag + "2");
+    }
+    // Hides the objects after `seconds`; the rest of the step still runs.
+    rs::Sequence HideAfter(std::vector<rs::GameObject*> objects, float seconds) {
+        co_await wait(seconds);
+        for (rs::GameObject* o : objects) o->setActive(false);
+        ownLog.push_back(id + ":hid");
+    }
+    void Mark() { ownLog.push_back(id + "call"); }
+
+    static void describe(rs::TypeBuilder<SqOwner>& t) { t.method("Mark", &SqOwner::Mark); }
+};
+RAILSITE_SCRIPT(SqOwner)
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+class OwnersOfOnePass;
+
+struct EndCase {
+    const char* name;
+    void (*atStart)(OwnersOfOnePass&);  // right after every owner's runs and calls began
+    void (*atHalf)(OwnersOfOnePass&);   // at 0.5 s, between frames
+    void (*atLater)(OwnersOfOnePass&);  // at 1.5 s, between frames
+    const char* expected;               // the log, in order
+};
+
+// Six owners whose runs and calls are listed in turn (0a 1a ... 5a 0b ... 5b, then the
+// calls): ending some of them, from outside a frame or from a run in the same pass, must
+// leave the others' runs and calls in their order.
+class OwnersOfOnePass : public ::testing::TestWithParam<EndCase> {
+public:
+    std::vector<rs::GameObject*> objects;
+    std::vector<SqOwner*> owners;
+    rstest::TestApp app;
+
+    OwnersOfOnePass()
+        : app({[this](rs::Scene& s) {
+              for (int i = 0; i < 6; ++i) {
+                  objects.push_back(&s.addRoot("O" + std::to_string(i)));
+                  owners.push_back(&objects.back()->addComponent<SqOwner>());
+                  owners.back()->id = std::to_string(i);
+              }
+          }}) {
+        ownLog.clear();
+        app.load();
+    }
+    void hideAfter(int by, std::vector<int> hidden) {
+        std::vector<rs::GameObject*> targets;
+        for (int i : hidden) targets.push_back(objects[static_cast<std::size_t>(i)]);
+        owners[static_cast<std::size_t>(by)]->startSequence(owners[static_cast<std::size_t>(by)]->HideAfter(targets, 0.95f));
+    }
+};
+
+TEST_P(OwnersOfOnePass, EndedOwnersDropOutAndTheRestKeepTheirOrder) {
+    const EndCase& c = GetParam();
+    for (const char* tag : {"a", "b"})
+        for (SqOwner* o : owners) o->startSequence(o->Steps(tag));
+    for (SqOwner* o : owners) o->invoke("Mark", 1);
+    if (c.atStart) c.atStart(*this);
+    app.frames(5, 0.1f);
+    if (c.atHalf) c.atHalf(*this);
+    app.frames(10, 0.1f);
+    if (c.atLater) c.atLater(*this);
+    app.frames(10, 0.1f);
+    EXPECT_EQ(ownLog, words(c.expected));
+    EXPECT_TRUE(app.traced("fault").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, OwnersOfOnePass,
+    ::testing::Values(
+        EndCase{"NoneEnded", nullptr, nullptr, nullptr,
+                "0a1 1a1 2a1 3a1 4a1 5a1 0b1 1b1 2b1 3b1 4b1 5b1 0call 1call 2call 3call 4call 5call "
+                "0a2 1a2 2a2 3a2 4a2 5a2 0b2 1b2 2b2 3b2 4b2 5b2"},
+        // Half of the runs and calls end at once, then one more owner is hidden.
+        EndCase{"DestroyedBetweenFramesThenOneHidden", nullptr,
+                [](OwnersOfOnePass& t) {
+                    for (int i : {1, 3, 4}) t.objects[static_cast<std::size_t>(i)]->destroy();
+                },
+                [](OwnersOfOnePass& t) { t.objects[2]->setActive(false); },
+                "0a1 2a1 5a1 0b1 2b1 5b1 0call 2call 5call 0a2 5a2 0b2 5b2"},
+        // A run due earlier in the same pass hides another owner: its runs due in that pass
+        // never run; its calls survive hiding.
+        EndCase{"HiddenByARunOfThePass", [](OwnersOfOnePass& t) { t.hideAfter(5, {1}); }, nullptr, nullptr,
+                "5:hid 0a1 2a1 3a1 4a1 5a1 0b1 2b1 3b1 4b1 5b1 0call 1call 2call 3call 4call 5call "
+                "0a2 2a2 3a2 4a2 5a2 0b2 2b2 3b2 4b2 5b2"},
+        EndCase{"OwnRunHidesItsObject", [](OwnersOfOnePass& t) { t.hideAfter(2, {2}); }, nullptr, nullptr,
+                "2:hid 0a1 1a1 3a1 4a1 5a1 0b1 1b1 3b1 4b1 5b1 0call 1call 2call 3call 4call 5call "
+                "0a2 1a2 3a2 4a2 5a2 0b2 1b2 3b2 4b2 5b2"},
+        // Most runs end inside a pass; the list is closed up after it, and one more owner
+        // hidden later still ends its own runs and no one else's.
+        EndCase{"ManyHiddenByOneRunThenOneMore", [](OwnersOfOnePass& t) { t.hideAfter(0, {1, 2, 3, 4}); },
+                nullptr, [](OwnersOfOnePass& t) { t.objects[5]->setActive(false); },
+                "0:hid 0a1 5a1 0b1 5b1 0call 1call 2call 3call 4call 5call 0a2 0b2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

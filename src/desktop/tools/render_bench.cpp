@@ -3,7 +3,9 @@
 // gameplay scene with every level's meshes at once, an upper bound), and the peak memory.
 // Runs headless at 1280×720 on Mesa's software renderer with two threads unless told otherwise.
 #include "desktop/gl.hpp"
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "app/cli.hpp"
 #include "core/game.hpp"
 #include "desktop/desktop_app.hpp"
+#include "desktop/gl_program.hpp"
+#include "desktop/startup_timeline.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
 #include "frontend/MainMenu.hpp"
@@ -30,14 +34,18 @@ using railsite::desktop::DesktopApp;
 
 const char* kUsage =
     "Usage: railsite_render_bench [--content DIR] [--frames N] [--width W] [--height H] [--graphics low|high]\n"
-    "                             [--only NAME] [--levels N] [--scale S|auto]\n"
+    "                             [--only NAME] [--levels N] [--save-dir DIR] [--start-only] [--scale S|auto]\n"
     "(the look: low by default, as a software renderer's player gets it; --scale S pins the high\n"
     "look's 3D picture at S (0.25 to 1) of the window's size, auto (the default) lets it follow\n"
     "the frame time as in play, each row from where the one before left it; --only NAME times one row\n"
     "alone, as the table names it: a scene, \"GamePlay, level N\", \"levels\" for every level or\n"
     "\"everything\" for every level's meshes at once; --levels N plays levels 1 to N in the gameplay\n"
-    "scene, 23 by default (1 to 11 the main menu's list, 12 to 23 the extended menu's 1 to 12), 0 for none)\n"
-    "Frame times of the shipped scenes, the time to the menu's first frame and the peak memory.\n"
+    "scene, 23 by default (1 to 11 the main menu's list, 12 to 23 the extended menu's 1 to 12), 0 for none;\n"
+    "--save-dir DIR starts with that save folder and keeps it, else a fresh one is made and removed;\n"
+    "--start-only reports the time to the first frame and stops)\n"
+    "Frame times of the shipped scenes, the time to the menu's first frame at a first start (every\n"
+    "program compiled) and at a later one (a second run of the bench on the same save folder, loading\n"
+    "the program binaries the first kept) and the peak memory.\n"
     "Unless set, SDL_VIDEODRIVER=offscreen, SDL_AUDIODRIVER=dummy and LP_NUM_THREADS=2.\n";
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -151,6 +159,25 @@ void row(const std::string& name, const Timing& t) {
                 t.median > 0 ? 1000.0 / t.median : 0.0, t.cpu, t.meshes, t.draws, t.scale);
 }
 
+// The time to the first frame of a later start: this bench run again on the same save folder,
+// so it loads the program binaries this run kept. Its one line goes to standard output.
+void timeLaterStart(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) {
+        std::printf("(a later start could not be timed: the bench cannot run itself again)\n");
+        return;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+// Ends a --start-only run once its one line is written.
+struct Stop {};
+
 bool number(const char* s, int& out) {
     const std::string v = s;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
@@ -167,6 +194,8 @@ int main(int argc, char** argv) {
     std::string only;
     std::string scale = "auto";
     int levels = kAllLevels;
+    std::optional<std::filesystem::path> keptSaveDir;
+    bool startOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -188,6 +217,10 @@ int main(int argc, char** argv) {
             if (std::string(argv[++i]) == "0") levels = 0;
         } else if (a == "--scale" && hasValue && railsite::validPictureScale(argv[i + 1])) {
             scale = argv[++i];
+        } else if (a == "--save-dir" && hasValue) {
+            keptSaveDir = argv[++i];
+        } else if (a == "--start-only") {
+            startOnly = true;
         } else if (a == "--graphics" && hasValue && (std::string(argv[i + 1]) == "low" || std::string(argv[i + 1]) == "high")) {
             graphics = argv[++i];
         } else {
@@ -199,7 +232,8 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LP_NUM_THREADS", "2", 0);
 
-    const auto saveDir = std::filesystem::temp_directory_path() / ("railsite-bench-" + std::to_string(::getpid()));
+    const auto saveDir =
+        keptSaveDir.value_or(std::filesystem::temp_directory_path() / ("railsite-bench-" + std::to_string(::getpid())));
     railsite::PlayOptions options;
     options.contentDir = railsite::findContentDir(content);
     options.saveDir = saveDir;
@@ -222,18 +256,34 @@ int main(int argc, char** argv) {
         app.frame(kFrame);
         glFinish();
         app.present();
-        const double firstFrame = ms(Clock::now() - started);
+        const double firstFrame = railsite::desktop::millisecondsSinceProcessStart();
+        const double beforeMain = firstFrame - ms(Clock::now() - started);
+        railsite::desktop::markStartup("the first frame finished (glFinish)");
+        const auto programs = railsite::desktop::programCounts();
+        const std::string start = programs.linked == 0 && programs.loaded > 0 ? "later start" : "first start";
 
-        std::printf("railsite render bench: %dx%d, graphics %s, %s, LP_NUM_THREADS=%s\n", width, height,
-                    graphics.c_str(), app.rendererName().c_str(), std::getenv("LP_NUM_THREADS"));
+        if (!startOnly)
+            std::printf("railsite render bench: %dx%d, graphics %s, %s, LP_NUM_THREADS=%s\n", width, height,
+                        graphics.c_str(), app.rendererName().c_str(), std::getenv("LP_NUM_THREADS"));
+        std::printf("time to the first frame of %s, %s: %.0f ms (process start to a finished frame, %.0f ms of it "
+                    "before main; %d programs compiled, %d loaded from their binaries)\n",
+                    app.engine().scene()->name().c_str(), start.c_str(), firstFrame, beforeMain, programs.linked,
+                    programs.loaded);
+        if (startOnly) throw Stop{};
+        if (!keptSaveDir) {
+            std::vector<std::string> again = {argv[0], "--save-dir", saveDir.string(), "--start-only",
+                                              "--width", std::to_string(width), "--height", std::to_string(height),
+                                              "--graphics", graphics};
+            if (content) again.insert(again.end(), {"--content", *content});
+            timeLaterStart(again);
+        }
         if (graphics == "high")
             std::printf("the 3D picture: %s\n",
                         !app.pictureScaleFollows()
                             ? ("pinned at " + scale + " of the window's size").c_str()
                             : app.frameCostsOnGpu() ? "scaled to hold 16.7 ms, frames timed by the GPU's timer queries"
                                                     : "scaled to hold 16.7 ms, frames timed on the clock");
-        std::printf("time to the first frame of %s: %.0f ms (program start to a finished frame)\n\n",
-                    app.engine().scene()->name().c_str(), firstFrame);
+        std::printf("\n");
         std::printf("%-34s %6s %9s %8s %8s %8s %7s %6s %6s\n", "scene", "frames", "median ms", "p95 ms", "fps", "cpu ms",
                     "meshes", "draws", "scale");
 
@@ -277,6 +327,7 @@ int main(int argc, char** argv) {
         std::printf("\nheaviest scene as played: %s, median %.2f ms a frame (%.0f frames a second)\n",
                     heaviestName.c_str(), heaviest, heaviest > 0 ? 1000.0 / heaviest : 0.0);
         std::printf("peak memory (ru_maxrss): %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    } catch (const Stop&) {
     } catch (const railsite::desktop::StartupError& e) {
         std::cerr << e.what() << "\n";
         status = e.status;
@@ -285,6 +336,6 @@ int main(int argc, char** argv) {
         status = 1;
     }
     std::error_code ec;
-    std::filesystem::remove_all(saveDir, ec);
+    if (!keptSaveDir) std::filesystem::remove_all(saveDir, ec);
     return status;
 }

@@ -18,6 +18,7 @@
 #include "core/game.hpp"
 #include "frontend/Menu.hpp"
 #include "desktop/audio_device.hpp"
+#include "desktop/frame_cost_timer.hpp"
 #include "desktop/gamepad.hpp"
 #include "desktop/gl_program.hpp"
 #include "desktop/graphics_driver.hpp"
@@ -76,6 +77,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         if (options_.height) settings.height = *options_.height;
         if (options_.fullscreen) settings.fullscreen = true;
         if (!options_.graphics.empty()) settings.graphics = options_.graphics;
+        if (!options_.pictureScale.empty()) settings.pictureScale = options_.pictureScale;
         windowed_ = settings;
 
         // The content first: a broken build list should not cost a window.
@@ -200,6 +202,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     }
     if (measureQuality_) windowed_.graphics.clear();
     markStartup("the renderer made");
+    choosePictureScale(settings);
 
     IMGUI_CHECKVERSION();
     fonts_ = fontsMade_.get();
@@ -278,7 +281,7 @@ void DesktopApp::close(bool rememberWindow) {
     if (rememberWindow && rememberWindow_ && window_) {
         const std::string problem =
             saveWindowSettings(settingsFile_,
-                               WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
+                               WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics, windowed_.pictureScale});
         if (!problem.empty()) std::cerr << problem << "\n";
     }
     if (imgui_) {
@@ -289,6 +292,7 @@ void DesktopApp::close(bool rememberWindow) {
     fonts_.reset();
     widgetLayer_.reset();
     painter_.reset();
+    costTimer_.reset();
     renderer_.reset();
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     inFlight_ = nullptr;
@@ -457,6 +461,7 @@ void DesktopApp::updateKeys() {
 // --- the frame ------------------------------------------------------------------------
 
 void DesktopApp::frame(float seconds) {
+    if (costTimer_) costTimer_->beginFrame();
     const float before = active_->physicsBlend() * rs::Engine::kPhysicsStep;
     sceneChanged_ = false;
     if (recorder_) recorder_->frame(seconds);
@@ -490,6 +495,7 @@ void DesktopApp::draw(float seconds) {
     view_.foldBackdrops(scr);
     audio_->update(view_.sounds, active_->audio());
 
+    if (costTimer_) costTimer_->beginDrawing();
     if (measureQuality_) {
         measureDraw(pixelsW, pixelsH);
     } else {
@@ -517,6 +523,31 @@ void DesktopApp::draw(float seconds) {
     ImGui::Render();
     widgetLayer_->draw(*ImGui::GetDrawData(), painter_->panels(), pixelsW, pixelsH);
     if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
+    if (costTimer_) costTimer_->endDrawing();
+}
+
+// A scale asked for (on the command line or in window.json) is kept to; otherwise the play
+// window and the benchmark follow the frame time, and pictures draw at the full size, the
+// same on every run.
+void DesktopApp::choosePictureScale(const WindowSettings& settings) {
+    if (const auto pinned = pinnedPictureScale(settings.pictureScale)) {
+        renderer_->setPictureScale(*pinned);
+        return;
+    }
+    const bool follow = settings.pictureScale == "auto" || (settings.pictureScale.empty() && mode_ != Mode::Screenshot);
+    if (!follow) return;
+    costTimer_ = std::make_unique<FrameCostTimer>();
+    // The benchmark runs unpaced, timed against a 60 Hz screen.
+    scaleController_.setBudget(1000.0 / (mode_ == Mode::Bench ? 60 : refreshRate()));
+}
+
+void DesktopApp::followFrameCosts() {
+    double ms = 0;
+    while (costTimer_->nextCost(ms)) {
+        // Only the high look draws a picture of its own; the low look's frames say nothing of it.
+        if (measureQuality_ || renderer_->quality() != GraphicsQuality::High) continue;
+        if (scaleController_.addFrame(ms)) renderer_->setPictureScale(scaleController_.scale());
+    }
 }
 
 // The first start's choice of look: the full look's drawing is timed (to the end of the GPU's
@@ -557,7 +588,7 @@ void DesktopApp::measureDraw(int width, int height) {
     // A page is left, never closed the way a window is: the choice is kept at once.
     if (rememberWindow_) {
         const std::string problem = saveWindowSettings(
-            settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
+            settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics, windowed_.pictureScale});
         if (!problem.empty()) std::cerr << problem << "\n";
     }
 #endif
@@ -578,6 +609,10 @@ void DesktopApp::present() {
     }
     inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 #endif
+    if (costTimer_) {
+        costTimer_->endFrame();
+        followFrameCosts();
+    }
     if (handBackHeap_) {
         handBackHeap_ = false;
         handBackFreeHeap();
@@ -597,6 +632,10 @@ Picture DesktopApp::picture() const {
 int DesktopApp::drawCalls() const { return renderer_->drawCalls(); }
 
 GraphicsQuality DesktopApp::graphicsQuality() const { return renderer_->quality(); }
+
+float DesktopApp::pictureScale() const { return renderer_->pictureScale(); }
+
+bool DesktopApp::frameCostsOnGpu() const { return costTimer_ && costTimer_->onGpu(); }
 
 int DesktopApp::refreshRate() const {
     SDL_DisplayMode mode{};

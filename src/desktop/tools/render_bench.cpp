@@ -34,8 +34,10 @@ using railsite::desktop::DesktopApp;
 
 const char* kUsage =
     "Usage: railsite_render_bench [--content DIR] [--frames N] [--width W] [--height H] [--graphics low|high]\n"
-    "                             [--only NAME] [--levels N] [--save-dir DIR] [--start-only]\n"
-    "(the look: low by default, as a software renderer's player gets it; --only NAME times one row\n"
+    "                             [--only NAME] [--levels N] [--save-dir DIR] [--start-only] [--scale S|auto]\n"
+    "(the look: low by default, as a software renderer's player gets it; --scale S pins the high\n"
+    "look's 3D picture at S (0.25 to 1) of the window's size, auto (the default) lets it follow\n"
+    "the frame time as in play, each row from where the one before left it; --only NAME times one row\n"
     "alone, as the table names it: a scene, \"GamePlay, level N\", \"levels\" for every level or\n"
     "\"everything\" for every level's meshes at once; --levels N plays levels 1 to N in the gameplay\n"
     "scene, 23 by default (1 to 11 the main menu's list, 12 to 23 the extended menu's 1 to 12), 0 for none;\n"
@@ -51,6 +53,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMainLevels = 11;
 constexpr int kAllLevels = 23;
 constexpr int kWarmUp = 30;
+// Frames for the picture's scale to settle before a row is timed, when it follows the frame
+// time: from full size to the smallest step takes three medians of 15 frames.
+constexpr int kSettle = 90;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -60,6 +65,7 @@ struct Timing {
     double cpu = 0;  // processor time of every thread (the driver's too) per frame, ms
     std::size_t meshes = 0;
     int draws = 0;
+    float scale = 1;  // the picture's scale at the row's end
 };
 
 // Processor time used so far by every thread of the program, ms. On a machine shared with
@@ -85,7 +91,10 @@ Clock::duration timedFrame(DesktopApp& app) {
 // scene moves on by itself (the splash does after 3 s).
 Timing measure(DesktopApp& app, int frames) {
     const rs::Scene* scene = app.engine().scene();
-    for (int i = 0; i < kWarmUp; ++i) timedFrame(app);
+    const int warmUp = app.pictureScaleFollows() && app.graphicsQuality() == railsite::desktop::GraphicsQuality::High
+                           ? kSettle
+                           : kWarmUp;
+    for (int i = 0; i < warmUp; ++i) timedFrame(app);
     std::vector<double> times;
     Timing t;
     const double cpuBefore = cpuMilliseconds();
@@ -95,6 +104,7 @@ Timing measure(DesktopApp& app, int frames) {
         t.draws = std::max(t.draws, app.drawCalls());
     }
     t.frames = static_cast<int>(times.size());
+    t.scale = app.pictureScale();
     if (times.empty()) return t;
     t.cpu = (cpuMilliseconds() - cpuBefore) / t.frames;
     std::sort(times.begin(), times.end());
@@ -145,8 +155,8 @@ void chooseLevel(DesktopApp& app, int level) {
 }
 
 void row(const std::string& name, const Timing& t) {
-    std::printf("%-34s %6d %9.2f %8.2f %8.0f %8.2f %7zu %6d\n", name.c_str(), t.frames, t.median, t.p95,
-                t.median > 0 ? 1000.0 / t.median : 0.0, t.cpu, t.meshes, t.draws);
+    std::printf("%-34s %6d %9.2f %8.2f %8.0f %8.2f %7zu %6d %6.2f\n", name.c_str(), t.frames, t.median, t.p95,
+                t.median > 0 ? 1000.0 / t.median : 0.0, t.cpu, t.meshes, t.draws, t.scale);
 }
 
 // The time to the first frame of a later start: this bench run again on the same save folder,
@@ -182,6 +192,7 @@ int main(int argc, char** argv) {
     int frames = 300, width = 1280, height = 720;
     std::string graphics = "low";
     std::string only;
+    std::string scale = "auto";
     int levels = kAllLevels;
     std::optional<std::filesystem::path> keptSaveDir;
     bool startOnly = false;
@@ -204,6 +215,8 @@ int main(int argc, char** argv) {
         } else if (a == "--levels" && hasValue &&
                    (std::string(argv[i + 1]) == "0" || (number(argv[i + 1], levels) && levels <= kAllLevels))) {
             if (std::string(argv[++i]) == "0") levels = 0;
+        } else if (a == "--scale" && hasValue && railsite::validPictureScale(argv[i + 1])) {
+            scale = argv[++i];
         } else if (a == "--save-dir" && hasValue) {
             keptSaveDir = argv[++i];
         } else if (a == "--start-only") {
@@ -227,6 +240,7 @@ int main(int argc, char** argv) {
     options.width = width;
     options.height = height;
     options.graphics = graphics;
+    options.pictureScale = scale;
     // Straight to the menu (or the first scene of other content), as fast as it can be shown.
     try {
         for (const auto& scene : rs::ContentLoader(options.contentDir).buildList())
@@ -263,9 +277,15 @@ int main(int argc, char** argv) {
             if (content) again.insert(again.end(), {"--content", *content});
             timeLaterStart(again);
         }
+        if (graphics == "high")
+            std::printf("the 3D picture: %s\n",
+                        !app.pictureScaleFollows()
+                            ? ("pinned at " + scale + " of the window's size").c_str()
+                            : app.frameCostsOnGpu() ? "scaled to hold 16.7 ms, frames timed by the GPU's timer queries"
+                                                    : "scaled to hold 16.7 ms, frames timed on the clock");
         std::printf("\n");
-        std::printf("%-34s %6s %9s %8s %8s %8s %7s %6s\n", "scene", "frames", "median ms", "p95 ms", "fps", "cpu ms",
-                    "meshes", "draws");
+        std::printf("%-34s %6s %9s %8s %8s %8s %7s %6s %6s\n", "scene", "frames", "median ms", "p95 ms", "fps", "cpu ms",
+                    "meshes", "draws", "scale");
 
         double heaviest = 0;
         std::string heaviestName;

@@ -5,21 +5,30 @@
 // drawing order with a flat-colour shader. Needs a current GL context.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "desktop/frame_view.hpp"
 #include "app/widget_input.hpp"
+#include "desktop/widget_layer.hpp"
 
 struct ImFont;
+struct ImFontAtlas;
 struct ImDrawList;
 struct ImDrawCmd;
 
 namespace railsite::desktop {
 
+/// The widgets' fonts, their glyphs already baked into the atlas's pixels: two sizes of one
+/// face, or ImGui's own font where that face is not installed. Needs neither GL nor an ImGui
+/// context, so the window makes it on a thread of its own while it opens; ImGui's context
+/// is then made over it (ImGui::CreateContext(atlas)), which leaves it to its owner.
+std::unique_ptr<ImFontAtlas> makeWidgetFonts();
+
 class WidgetPainter {
 public:
-    /// Adds the fonts to ImGui's atlas; call once after ImGui::CreateContext, before the
-    /// renderer backend builds its font texture.
+    /// Takes its fonts from ImGui's atlas, made by makeWidgetFonts; call once after
+    /// ImGui::CreateContext, before the renderer backend makes its font texture.
     WidgetPainter();
     ~WidgetPainter();
     WidgetPainter(const WidgetPainter&) = delete;
@@ -30,15 +39,14 @@ public:
     void draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input, LoadingBars& bars,
               double gameTime, bool loadPending);
 
+    /// This frame's plain panels, which its draw-list callbacks draw (their data: the index here).
+    const std::vector<PanelFill>& panels() const { return panels_; }
+
     /// The widget the game controller's focus is on, outlined when it is drawn (null: none).
     void setFocus(const rs::Widget* w) { focus_ = w; }
 
 private:
     const rs::Widget* focus_ = nullptr;
-    struct Panel {
-        Rect rect;
-        unsigned color;
-    };
     struct Line {
         const char* begin;
         const char* end;
@@ -60,7 +68,7 @@ private:
     ImFont* small_ = nullptr;
     ImFont* large_ = nullptr;
     std::vector<Line> lines_;    // reused from label to label
-    std::vector<Panel> panels_;  // this frame's, until ImGui has rendered them
+    std::vector<PanelFill> panels_;  // this frame's, until ImGui has rendered them
     glm::vec2 display_{1, 1};
     unsigned program_ = 0, vao_ = 0, corners_ = 0;
     int rectUniform_ = -1, colorUniform_ = -1;

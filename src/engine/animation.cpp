@@ -23,12 +23,19 @@ struct FieldCodec<AnimationEvent> {
 
 template <>
 struct FieldCodec<AnimationPose> {
-    static const char* kind() { return "pose {parameter, rotation, speed}"; }
+    static const char* kind() { return "pose {parameter, rotation, speed, part, position, moveSpeed}"; }
     static void read(AnimationPose& v, const nlohmann::json& j, FieldContext& c) {
         if (!j.is_object() || !j.contains("parameter")) return c.fault("a pose needs \"parameter\"");
         FieldCodec<std::string>::read(v.parameter, j["parameter"], c);
         if (j.contains("rotation")) FieldCodec<Vec3>::read(v.rotation, j["rotation"], c);
         if (j.contains("speed")) FieldCodec<float>::read(v.speed, j["speed"], c);
+        if (j.contains("part")) FieldCodec<Ref<GameObject>>::read(v.part, j["part"], c);
+        if (j.contains("position")) {
+            Vec3 at{0, 0, 0};
+            FieldCodec<Vec3>::read(at, j["position"], c);
+            v.position = at;
+        }
+        if (j.contains("moveSpeed")) FieldCodec<float>::read(v.moveSpeed, j["moveSpeed"], c);
     }
     static std::string text(const AnimationPose& v) { return v.parameter; }
 };
@@ -72,25 +79,51 @@ void Animator::update() {
         runBindings(*this, one);
     }
     if (poses.empty()) return;
-    GameObject& o = gameObject();
-    if (!restKnown_) {
-        restEuler_ = o.localEulerAngles();
-        restKnown_ = true;
+    if (!partsKnown_) findParts();
+    for (PosedPart& part : parts_) pose(part, dt);
+}
+
+void Animator::findParts() {
+    partsKnown_ = true;
+    for (const AnimationPose& p : poses) {
+        GameObject* o = p.part ? p.part.tryGet() : &gameObject();
+        if (!o) continue;  // a part that is gone has nothing to pose
+        auto it = std::find_if(parts_.begin(), parts_.end(), [o](const PosedPart& k) { return k.object.tryGet() == o; });
+        if (it == parts_.end()) {
+            parts_.push_back({Ref<GameObject>(o), o->localEulerAngles(), o->localPosition(), false});
+            it = parts_.end() - 1;
+        }
+        it->moves = it->moves || p.position.has_value();
     }
-    // The first pose whose parameter is true is the one held; with none, back to rest at the
-    // first pose's speed.
+}
+
+// The first pose of the part whose parameter is true is the one held; with none, the part goes
+// back to rest at the speeds of its first pose.
+void Animator::pose(PosedPart& part, float dt) {
+    GameObject* o = part.object.tryGet();
+    if (!o) return;
+    const AnimationPose* first = nullptr;
     const AnimationPose* held = nullptr;
-    for (auto& pose : poses)
-        if (getBool(pose.parameter)) {
-            held = &pose;
+    for (const AnimationPose& p : poses) {
+        if ((p.part ? p.part.tryGet() : &gameObject()) != o) continue;
+        if (!first) first = &p;
+        if (getBool(p.parameter)) {
+            held = &p;
             break;
         }
-    const Quat want = quatFromEuler(held ? held->rotation : restEuler_);
-    const float speed = held ? held->speed : poses.items().front().speed;
-    const Quat have = o.localRotation();
+    }
+    if (!first) return;
+    const AnimationPose& pace = held ? *held : *first;
+    const Quat want = quatFromEuler(held ? held->rotation : part.restEuler);
+    const Quat have = o->localRotation();
     const float angle = glm::degrees(glm::angle(glm::inverse(have) * want));
-    if (angle < 1e-3f) return;
-    o.setLocalRotation(glm::slerp(have, want, std::min(1.0f, speed * dt / angle)));
+    if (angle >= 1e-3f) o->setLocalRotation(glm::slerp(have, want, std::min(1.0f, pace.speed * dt / angle)));
+    if (!part.moves) return;
+    const Vec3 to = held && held->position ? *held->position : part.restPosition;
+    const Vec3 at = o->localPosition();
+    const float distance = glm::length(to - at);
+    if (distance < 1e-6f) return;
+    o->setLocalPosition(at + (to - at) * std::min(1.0f, std::max(pace.moveSpeed, 0.0f) * dt / distance));
 }
 
 void Animator::describe(TypeBuilder<Animator>& t) {

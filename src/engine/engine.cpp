@@ -103,7 +103,7 @@ void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hoo
     const std::size_t n = list.size();
     // A long list outgrows the caches: the components a few places ahead, and their objects,
     // are asked for early, so that their memory arrives while earlier hooks run.
-    constexpr std::size_t kComponentAhead = 8, kObjectAhead = 4;
+    constexpr std::size_t kComponentAhead = 16, kObjectAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
         if (i + kObjectAhead < n)

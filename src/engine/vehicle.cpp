@@ -214,7 +214,8 @@ void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
     const float decel = in.brake ? brakeForce : (throttle == 0 ? kCoastBrake * brakeForce : 0);
     // Bullet's brake is the largest rolling impulse a wheel may take in one step.
     const float brake = decel * mass * dt / kWheels;
-    const float angle = steer * glm::radians(maxSteerAngle);
+    steeringAngle_ = steer * maxSteerAngle;
+    const float angle = glm::radians(steeringAngle_);
     for (int i = 0; i < kWheels; ++i) {
         btWheelInfo& w = b.vehicle->getWheelInfo(i);
         w.m_maxSuspensionForce = kMaxSuspensionG * mass * 9.81f;
@@ -235,6 +236,7 @@ void VehicleController::describe(TypeBuilder<VehicleController>& t) {
     t.field("track", &VehicleController::track);
     t.field("suspensionRestLength", &VehicleController::suspensionRestLength);
     t.field("suspensionStiffness", &VehicleController::suspensionStiffness);
+    t.privateField("steeringAngle", &VehicleController::steeringAngle_);
 }
 
 RAILSITE_COMPONENT(VehicleController)

@@ -37,6 +37,9 @@ public:
 
     /// Speed along the vehicle's forward axis (+Z), m/s; negative in reverse.
     float speed() const;
+    /// The front wheels' angle now, degrees (positive: turned toward +X), as the last physics
+    /// step set it; it stays while the vehicle stands kinematic.
+    float steeringAngle() const { return steeringAngle_; }
     /// Whether wheel `i` (front left, front right, rear left, rear right) touches the ground.
     bool wheelOnGround(int i) const;
 
@@ -52,6 +55,7 @@ private:
     struct Bullet;
     std::unique_ptr<Bullet> bullet_;
     bool acting_ = false;
+    float steeringAngle_ = 0;
 };
 
 }  // namespace rs

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/game_object.hpp"
+#include "engine/vehicle.hpp"
 
 namespace rs {
 
@@ -18,8 +19,23 @@ std::string checkAxis(const Vec3& a) {
 }
 }  // namespace
 
+void WheelSpin::awake() { rest_ = gameObject().localRotation(); }
+
+float WheelSpin::steeringAngle() const {
+    for (const GameObject* o = &gameObject(); o; o = o->parent())
+        if (const auto* vehicle = o->getComponent<VehicleController>()) return vehicle->steeringAngle();
+    return 0;
+}
+
 void WheelSpin::lateUpdate() {
     GameObject& o = gameObject();
+    const Vec3 localAxis = glm::normalize(axis);
+    if (steers) {
+        // Steered first, so that the roll below goes the way the wheel now points.
+        const Quat steered = glm::angleAxis(glm::radians(steeringAngle()), Vec3(0, 1, 0)) * rest_ *
+                             glm::angleAxis(glm::radians(turned_), localAxis);
+        if (o.localRotation() != steered) o.setLocalRotation(steered);
+    }
     const Vec3 here = o.position();
     if (!known_) {
         last_ = here;
@@ -28,7 +44,6 @@ void WheelSpin::lateUpdate() {
     }
     const Vec3 moved = here - last_;
     last_ = here;
-    const Vec3 localAxis = glm::normalize(axis);
     // Rolling on level ground: the way the wheel's top goes is the axle crossed with up.
     const Vec3 worldAxis = o.rotation() * localAxis;
     Vec3 ahead = glm::cross(worldAxis, Vec3(0, 1, 0));
@@ -45,6 +60,7 @@ void WheelSpin::lateUpdate() {
 void WheelSpin::describe(TypeBuilder<WheelSpin>& t) {
     t.field("axis", &WheelSpin::axis, &checkAxis);
     t.field("radius", &WheelSpin::radius, &checkRadius);
+    t.field("steers", &WheelSpin::steers);
     t.privateField("turned", &WheelSpin::turned_);
 }
 

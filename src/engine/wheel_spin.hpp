@@ -19,16 +19,25 @@ public:
     Vec3 axis{1, 0, 0};
     /// Rolling radius in world units.
     float radius = 0.5f;
+    /// A steered wheel: it also turns about its parent's up axis (Y) by the front-wheel angle
+    /// of the vehicle controller on its object or above it, so it points where the vehicle
+    /// is steered. Its rotation is then the one it started with, turned by that angle and
+    /// rolled about `axis`.
+    bool steers = false;
 
     /// Degrees turned since the object was first shown (negative: backwards).
     float turned() const { return turned_; }
 
+    void awake() override;
     void onEnable() override { known_ = false; }
     void lateUpdate() override;
 
     static void describe(TypeBuilder<WheelSpin>& t);
 
 private:
+    float steeringAngle() const;
+
+    Quat rest_{1, 0, 0, 0};
     Vec3 last_{0, 0, 0};
     bool known_ = false;
     float turned_ = 0;

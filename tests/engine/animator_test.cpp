@@ -96,6 +96,40 @@ TEST_F(Animators, TheFirstTruePoseIsHeld) {
     EXPECT_NEAR(animator->gameObject().localEulerAngles().x, 0, 1e-3);
 }
 
+// One state machine poses several parts: each part holds the first of its own poses whose
+// parameter is true, and a pose with a position moves its part there too; every part goes
+// back to where it rested when the parameter falls.
+TEST_F(Animators, PosesTurnAndMoveThePartsTheyNameAndEachPartGoesBackToItsOwnRest) {
+    rs::GameObject& self = animator->gameObject();
+    rs::GameObject& knee = self.addChild("Knee");
+    knee.setLocalEulerAngles({5, 0, 0});
+    self.setLocalPosition({0, 1, 0});
+    animator->poses.push_back({"Crouch", {10, 0, 0}, 100, {}, rs::Vec3{0, 0.5f, 0}, 1});
+    animator->poses.push_back({"Crouch", {80, 0, 0}, 400, rs::Ref<rs::GameObject>(&knee)});
+    animator->poses.push_back({"Tool", {30, 0, 0}, 400, rs::Ref<rs::GameObject>(&knee)});
+    app.frames(1);
+    animator->setBool("Crouch", true);
+    app.run(0.25);
+    // Half way down at 1 m a second; the knee, faster, is there.
+    EXPECT_NEAR(self.localPosition().y, 0.75f, 0.03f);
+    EXPECT_NEAR(knee.localEulerAngles().x, 80, 1e-3);
+    app.run(0.5);
+    EXPECT_NEAR(self.localPosition().y, 0.5f, 1e-4);
+    EXPECT_NEAR(self.localEulerAngles().x, 10, 1e-3);
+
+    // The knee's first true pose wins; the object keeps its crouch.
+    animator->setBool("Crouch", false);
+    animator->setBool("Tool", true);
+    app.run(0.5);
+    EXPECT_NEAR(knee.localEulerAngles().x, 30, 1e-3);
+    EXPECT_NEAR(self.localPosition().y, 1, 1e-4);
+    EXPECT_NEAR(self.localEulerAngles().x, 0, 1e-3);
+
+    animator->setBool("Tool", false);
+    app.run(0.5);
+    EXPECT_NEAR(knee.localEulerAngles().x, 5, 1e-3);
+}
+
 // Scenarios read the parameters as one text, by name.
 TEST_F(Animators, ItsParametersReadAsOneText) {
     animator->setBool("Sit", true);

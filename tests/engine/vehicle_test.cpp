@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/physics.hpp"
 #include "engine/script.hpp"
+#include "engine/wheel_spin.hpp"
 #include "support/test_app.hpp"
 
 namespace {
@@ -17,8 +20,9 @@ using rs::Vec3;
 
 /// A truck standing on a wide static slab whose top is at y = 0.
 struct Yard {
-    Yard()
-        : app({[](rs::Scene& s) {
+    /// `fit` adds parts to the truck before the scene loads.
+    explicit Yard(std::function<void(rs::GameObject&)> fit = {})
+        : app({[fit](rs::Scene& s) {
               auto& ground = s.addRoot("Ground");
               ground.setLocalPosition({0, -0.5f, 0});
               ground.addComponent<rs::BoxCollider>().size = {400, 1, 400};
@@ -29,6 +33,7 @@ struct Yard {
               body.center = {0, 1, 0};
               truck.addComponent<rs::RigidBody>().mass = 1200;
               truck.addComponent<rs::VehicleController>();
+              if (fit) fit(truck);
           }}) {
         app.load();
         app.run(1);  // settle on the springs
@@ -117,6 +122,54 @@ TEST(Vehicle, SteeringComesFromTheRunWideControlStyle) {
             EXPECT_NEAR(x, 0, 0.2f);
         else
             EXPECT_GT(x * static_cast<float>(c.side), 1.0f);
+    }
+}
+
+TEST(Vehicle, SteeredWheelModelsPointWhereTheFrontWheelsSteerAndTheRearOnesStayStraight) {
+    // A cylinder laid on its side, as the machines' wheels are: it rolls about its own Y.
+    const auto wheel = [](rs::GameObject& truck, const char* name, float z, bool steers) {
+        auto& w = truck.addChild(name);
+        w.setLocalPosition({1, 0.4f, z});
+        w.setLocalEulerAngles({0, 0, 90});
+        auto& spin = w.addComponent<rs::WheelSpin>();
+        spin.axis = {0, 1, 0};
+        spin.radius = 0.4f;
+        spin.steers = steers;
+    };
+    // Which way a wheel rolls, seen in the truck's axes: up crossed with its axle.
+    const auto heading = [](const rs::GameObject& w) {
+        const Vec3 axle = glm::inverse(w.parent()->rotation()) * (w.rotation() * Vec3(0, 1, 0));
+        const Vec3 ahead = glm::normalize(glm::cross(Vec3(0, 1, 0), axle));
+        return glm::degrees(std::atan2(ahead.x, ahead.z));
+    };
+    struct Case {
+        const char* name;
+        float steering;
+    };
+    for (const Case& c : {Case{"steered to +X", 1}, Case{"steered to -X", -1}, Case{"half lock", 0.5f}}) {
+        SCOPED_TRACE(c.name);
+        Yard y([&](rs::GameObject& truck) {
+            wheel(truck, "Front", 1.3f, true);
+            wheel(truck, "Rear", -1.3f, false);
+        });
+        y.input().steering = c.steering;
+        y.input().throttle = 1;
+        y.app.run(1.5);
+        const rs::GameObject& front = *y.truck().findChild("Front");
+        const rs::GameObject& rear = *y.truck().findChild("Rear");
+        const float lock = c.steering * y.controller().maxSteerAngle;
+        EXPECT_NEAR(y.controller().steeringAngle(), lock, 1e-3f);
+        // The front wheel rolls the way it points, not only the way the body goes.
+        EXPECT_NEAR(std::abs(heading(front)), std::abs(lock), 0.5f);
+        EXPECT_NEAR(std::abs(heading(rear)), 0, 0.5f);
+        // It points to the side the truck turns to.
+        EXPECT_GT(y.truck().position().x * heading(front), 0);
+
+        y.input().steering = 0;
+        y.app.run(0.2);
+        EXPECT_NEAR(heading(front), 0, 0.5f);
+        // It kept rolling while it steered.
+        EXPECT_GT(std::abs(front.getComponent<rs::WheelSpin>()->turned()), 90);
     }
 }
 

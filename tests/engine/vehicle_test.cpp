@@ -267,7 +267,6 @@ struct RestCase {
 
 class ParkedVehicle : public ::testing::TestWithParam<RestCase> {};
 
-}  // namespace
 
 // A vehicle left standing settles on its springs and then stays exactly where it is, frame
 // after frame, wherever it stands: far out from the origin too, on a moving body's deck, on a
@@ -310,3 +309,5 @@ INSTANTIATE_TEST_SUITE_P(Grounds, ParkedVehicle,
                                            RestCase{"OnABodysDeck", {0, 0, 0}, true, 0},
                                            RestCase{"OnATurnedGround", {10, 0, -5}, false, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

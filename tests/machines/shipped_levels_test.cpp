@@ -73,7 +73,6 @@ void partsOf(rs::GameObject& o, std::vector<rs::GameObject*>& out) {
     for (const auto& c : o.children()) partsOf(*c, out);
 }
 
-}  // namespace
 
 // A machine the player has not driven yet stands still on its springs once it has settled:
 // no part of it (its camera neither) moves from one frame to the next, so a window that
@@ -116,3 +115,5 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedParkedMachine,
                                            ParkedCase{"MixerOfMainLevel7", 7, "Level7/MixerTruck"},
                                            ParkedCase{"LoaderOfExtendedLevel10", 21, "PanelLevel10/Loader"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

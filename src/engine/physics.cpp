@@ -200,6 +200,7 @@ struct alignas(64) ColliderRec : InLinePool {
     // found (in the world or not).
     bool part = false;
     bool isBox = false;
+    bool ownerHere = false;  // its body is on its own object
     int childIndex = -1;
     // The fourth line: where the shape is.
     alignas(64) btTransform world = btTransform::getIdentity();  // pose of the shape's centre
@@ -679,6 +680,7 @@ struct PhysicsWorld::Impl {
     static void setOwner(ColliderRec& r, BodyRec* owner) {
         if (r.owner) std::erase(r.owner->members, &r);
         r.owner = owner;
+        r.ownerHere = owner && owner->object == r.object;
         if (!owner) return;
         auto& list = owner->members;
         list.insert(std::upper_bound(list.begin(), list.end(), r.order,
@@ -774,7 +776,7 @@ struct PhysicsWorld::Impl {
         if (moved || reshaped || c.center != r.center) {
             // A collider on its body's own object keeps its place in the body while its
             // shape, centre and scale stay.
-            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || r.owner->object != &o)
+            if (reshaped || c.center != r.center || r.scale != oldScale || !r.ownerHere)
                 r.localStale = true;
             r.center = c.center;
             const Quat rot = o.rotation();
@@ -1270,6 +1272,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         // Its colliders stand where they are until the next step finds their new owner;
         // pairs that no longer count end without a leave.
         c->owner = nullptr;
+        c->ownerHere = false;
         c->part = false;
         c->childIndex = -1;
         c->trigger = !c->collider->isTrigger;

@@ -168,6 +168,9 @@ struct alignas(64) ColliderRec : InLinePool {
     // In the grid; in its list of large boxes (it covers too many cells).
     bool sensorIn = false;
     bool large = false;
+    // Whether it is a trigger, as the search reads it (a copy of `trigger` below, so that a
+    // search reads one line less of each collider it tries).
+    bool searchTrigger = false;
     // The rigid body it reports for (triggers too).
     BodyRec* owner = nullptr;
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
@@ -756,7 +759,7 @@ struct PhysicsWorld::Impl {
         if (part != r.part || c.isTrigger != r.trigger) {
             if (r.owner) r.owner->partsDirty = true;
             r.part = part;
-            r.trigger = c.isTrigger;
+            r.trigger = r.searchTrigger = c.isTrigger;
             markContacts(r);
         }
         if (fixed && !r.fixed) makeFixed(r);
@@ -1032,7 +1035,7 @@ struct PhysicsWorld::Impl {
     /// distance. A trigger meeting a box, as boxes, only needs to know whether they overlap,
     /// not where: that is answered by separating axes, without contact points.
     bool touches(const ColliderRec& a, const ColliderRec& b) {
-        if ((a.trigger || b.trigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        if ((a.searchTrigger || b.searchTrigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
         const btCollisionShape* sa = a.shape.get();
         const btCollisionShape* sb = b.shape.get();
         a.sensor->setWorldTransform(a.world);
@@ -1086,7 +1089,7 @@ struct PhysicsWorld::Impl {
                 ColliderRec* a = &r;
                 ColliderRec* b = &o;
                 if (b->order < a->order) std::swap(a, b);
-                current.push_back(makePair(a, b, a->trigger || b->trigger));
+                current.push_back(makePair(a, b, a->searchTrigger || b->searchTrigger));
             });
         }
         contactDirty.clear();

@@ -38,30 +38,6 @@ std::string sceneList(const rs::Engine& engine) {
     return names;
 }
 
-// The glyphs are white; only their coverage differs. The widget renderer uploads them as RGBA,
-// so its texture is given one channel of coverage instead, read back as white with that
-// coverage as alpha: the same texels to the shader, a quarter of the memory. WebGL has no
-// swizzle, so there the RGBA texture stays.
-void keepFontCoverageOnly(ImFontAtlas& atlas) {
-#ifndef __EMSCRIPTEN__
-    unsigned char* coverage = nullptr;
-    int width = 0, height = 0;
-    atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
-    if (!coverage || !atlas.TexID) return;
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(atlas.TexID)));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-    glBindTexture(GL_TEXTURE_2D, 0);
-#else
-    (void)atlas;
-#endif
-}
-
 // Loading a scene and drawing its first frame (the driver compiling what it draws) free much
 // of what they took, but the C library keeps those pages in its heap. Handed back once a
 // scene's first frame is shown, they no longer count towards what the game holds in play.
@@ -246,11 +222,10 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
         throw StartupError("railsite: the widget renderer does not start on this GL context");
     backendStarted_ = true;
-    // The glyphs are baked into a GL texture once, here; the font files and the atlas's own
-    // pixels (megabytes, in RGBA) are not read again, so they are handed back at once.
+    // The glyphs (baked while the window opened) go into a GL texture once, here; the font
+    // files and the atlas's own pixels are not read again, so they are handed back at once.
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
-    keepFontCoverageOnly(*io.Fonts);
     try {
         widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData);
     } catch (const GraphicsError& e) {

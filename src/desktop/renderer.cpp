@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
@@ -649,6 +650,13 @@ void Renderer::setQuality(GraphicsQuality q) {
 
 void Renderer::makeHighResources() {
     if (highReady_) return;
+    // The pattern's texels, every level of them, are worked out while the shaders compile.
+    constexpr int kNoiseSize = 256;
+    auto noiseMade = std::async(std::launch::async, [] {
+        std::vector<std::vector<unsigned char>> levels{makeNoise(kNoiseSize)};
+        for (int size = kNoiseSize; size > 1; size /= 2) levels.push_back(halveTexture(levels.back(), size));
+        return levels;
+    });
     highProgram_ = buildProgram("the lit mesh shader", vertexSource(kHighVertexMain).c_str(), kHighFragment);
     high_ = uniformsOf(highProgram_);
     shadowProgram_ = buildProgram("the shadow shader", vertexSource(kShadowVertexMain).c_str(), kShadowFragment);
@@ -668,14 +676,12 @@ void Renderer::makeHighResources() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
-    constexpr int kNoiseSize = 256;
     glGenTextures(1, &noiseTexture_);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
-    auto level = makeNoise(kNoiseSize);
-    for (int l = 0, size = kNoiseSize; size >= 1; ++l, size /= 2) {
-        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-        if (size > 1) level = halveTexture(level, size);
-    }
+    const auto levels = noiseMade.get();
+    for (int l = 0, size = kNoiseSize; size >= 1; ++l, size /= 2)
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels[static_cast<std::size_t>(l)].data());
     // Shrunk, the nearest texel of the level whose texels match the pixels is read: the noise is
     // smooth over several texels, so it looks the same as a blend of four, for less work on a
     // software renderer; near the eye, where texels grow larger than pixels, four are blended.

@@ -28,6 +28,62 @@ bool inSubtree(const GameObject* o, const GameObject& root) {
     return false;
 }
 
+/// Where the segment from `from` to `to` first enters the box of half extents `half` placed
+/// by `box`: the fraction along the segment and the face's outward normal, worked out exactly
+/// (Bullet's own ray test against a box stops within a centimetre, and a different centimetre
+/// at every pose: under a standing vehicle's springs that is a push that never dies away).
+bool segmentEntersBox(const btTransform& box, const btVector3& half, const btVector3& from, const btVector3& to,
+                      btScalar& fraction, btVector3& normal) {
+    const btTransform toLocal = box.inverse();
+    const btVector3 a = toLocal(from), d = toLocal(to) - a;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        btScalar s = -1;  // the face entered: the low one when moving up the axis
+        if (t0 > t1) std::swap(t0, t1), s = 1;
+        if (t0 > enter) enter = t0, axis = i, side = s;
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // the segment starts inside
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    fraction = enter;
+    normal = box.getBasis() * n;
+    return true;
+}
+
+/// The exact first hit of the segment on a box, or on the boxes of a compound; false for any
+/// other shape, whose hit Bullet's own test gives.
+bool exactHit(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& fraction,
+              btVector3& normal) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& at = o.getWorldTransform();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return segmentEntersBox(at, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), from, to,
+                                fraction, normal);
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    bool hit = false;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        btScalar f;
+        btVector3 n;
+        if (segmentEntersBox(at * compound->getChildTransform(i),
+                             static_cast<const btBoxShape*>(child)->getHalfExtentsWithMargin(), from, to, f, n) &&
+            (!hit || f < fraction))
+            fraction = f, normal = n, hit = true;
+    }
+    return hit;
+}
+
 /// Wheel rays that see neither the vehicle nor anything on it.
 struct WheelRays : btVehicleRaycaster {
     PhysicsWorld* world = nullptr;
@@ -49,6 +105,14 @@ struct WheelRays : btVehicleRaycaster {
         if (!cb.hasHit()) return nullptr;
         auto* ground = const_cast<btRigidBody*>(btRigidBody::upcast(cb.m_collisionObject));
         if (!ground || !ground->hasContactResponse()) return nullptr;
+        btScalar fraction;
+        btVector3 normal;
+        if (exactHit(*cb.m_collisionObject, from, to, fraction, normal)) {
+            result.m_hitPointInWorld = from.lerp(to, fraction);
+            result.m_hitNormalInWorld = normal;
+            result.m_distFraction = fraction;
+            return ground;
+        }
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;

@@ -744,6 +744,7 @@ void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Nothing to draw, or an opaque panel over all of it.
     if (frame.instanceCount() == 0 || frame.tint.a <= 0) return;
+    leaveSolidWidgetsUnshaded(frame, width, height);
 
     glUseProgram(lowProgram_);
     const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -756,6 +757,27 @@ void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     orderSolid(frame);
     drawSolid();
     drawSeeThrough(frame);
+}
+
+// Where solid widgets will stand, the depth is set to the nearest there is, so the depth test
+// turns away everything of the view there (the sky too) before it is shaded. A cleared box of
+// the depth buffer is the cheapest fill there is.
+void Renderer::leaveSolidWidgetsUnshaded(const FrameView& frame, int width, int height) {
+    if (frame.solidWidgets.empty()) return;
+    const glm::vec2 size(width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glClearDepthf(0);
+    for (const Rect& r : frame.solidWidgets) {
+        // Shares of the window, from its top, to the pixels wholly inside, from the bottom.
+        const glm::ivec2 lo(glm::ceil(glm::vec2(r.min.x, 1 - r.max.y) * size));
+        const glm::ivec2 hi(glm::floor(glm::vec2(r.max.x, 1 - r.min.y) * size));
+        if (hi.x <= lo.x || hi.y <= lo.y) continue;
+        glScissor(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glClearDepthf(1);
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width, height);
 }
 
 void Renderer::orderSolid(const FrameView& frame) {
@@ -870,6 +892,7 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, i
     const glm::vec3 below = horizon * kSkyBelow * frame.tint.a + glm::vec3(frame.tint);
     glClearColor(below.r, below.g, below.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (scene) leaveSolidWidgetsUnshaded(frame, width, height);
     if (scene) {
         glUseProgram(highProgram_);
         const glm::mat4 vp = frame.view.projection * frame.view.view;

@@ -68,6 +68,7 @@ private:
     void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
     void drawLowView(const FrameView& frame, int width, int height);
+    void leaveSolidWidgetsUnshaded(const FrameView& frame, int width, int height);
     void copyPictureIntoWindow(int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
     /// How the picture's rows were laid out: the rows from the bottom that hold the scene (the

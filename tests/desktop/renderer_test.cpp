@@ -77,6 +77,34 @@ TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
     EXPECT_LT(sky[0], 128) << "the sky above it";
 }
 
+// Under a solid widget the view is not shaded (the widget covers it), in either look; around
+// it the view is drawn as ever, and once the widget goes the view is whole again.
+TEST(Renderer, TheViewIsLeftUnshadedUnderSolidWidgets) {
+    for (const GraphicsQuality look : {GraphicsQuality::Low, GraphicsQuality::High}) {
+        SCOPED_TRACE(railsite::desktop::graphicsQualityName(look));
+        GlWindow w(look == GraphicsQuality::Low);
+        ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+        Renderer renderer(look);
+        FrameView frame;
+        frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -2), glm::vec3(0));
+        frame.view.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+        frame.view.background = rs::Color{0, 0, 1, 1};
+        frame.sun.ambient = 1;
+        // A red box filling the window, a solid widget over its middle.
+        frame.opaque[static_cast<int>(MeshKind::Box)].push_back(
+            MeshInstance{glm::scale(glm::mat4(1), glm::vec3(8, 8, 1)), glm::vec4(1, 0, 0, 1)});
+        frame.solidWidgets.push_back(railsite::Rect{{0.25f, 0.25f}, {0.75f, 0.5f}});
+        renderer.draw(frame, kSize, kSize);
+        // Window rows from the bottom: the widget covers rows 32 to 48 of 64.
+        EXPECT_LT(w.at(kSize / 2, 40)[0], 128) << "under the widget";
+        EXPECT_GT(w.at(kSize / 2, 20)[0], 128) << "below it";
+        EXPECT_GT(w.at(8, 40)[0], 128) << "beside it";
+        frame.solidWidgets.clear();
+        renderer.draw(frame, kSize, kSize);
+        EXPECT_GT(w.at(kSize / 2, 40)[0], 128) << "the widget gone";
+    }
+}
+
 // A frame that shows just what the one before showed keeps the picture and only smooths it
 // into the window again, the same colours; told to forget it, the renderer draws it all.
 TEST(Renderer, AFrameShowingTheSameKeepsThePictureUnlessToldToForgetIt) {

@@ -102,7 +102,6 @@ uniform vec3 uGround;
 uniform vec3 uEye;
 out vec2 vPattern;   // where the face reads the surface pattern
 out vec3 vShadow;     // where the sun's shadow map sees this point, and its depth there
-out vec3 vToEye;
 out vec2 vHighlight;  // the sun's highlight (lit places only) and the sky's reflection
 flat out float vAlpha;
 flat out vec4 vWeights;  // how much each size of the pattern darkens or lightens
@@ -118,7 +117,7 @@ void main() {
     vSunLight = vec3(1.0, 0.97, 0.9) * (max(dot(n, -uSunDirection), 0.0) * (1.0 - uAmbient));
     // The sun's projection is orthographic (w stays 1): no division per pixel.
     vShadow = (uLightViewProjection * vec4(world, 1.0)).xyz * 0.5 + vec3(0.5, 0.5, 0.5 - 0.0008);
-    vToEye = uEye - world;
+    vec3 toEye = uEye - world;
 
     // Each surface is the same tiling noise (four sizes of blotch, one per channel) read at
     // its own scale on the face's own plane in world metres, and mixed by its own weights:
@@ -153,7 +152,7 @@ void main() {
     vPattern = plane * scale;
     vHighlight = vec2(0.0);
     if (vShine.x > 0.0) {
-        vec3 v = normalize(vToEye);
+        vec3 v = normalize(toEye);
         vec3 h = normalize(v - uSunDirection);
         vHighlight = vec2(vShine.x * pow(max(dot(n, h), 0.0), 48.0), vShine.y * pow(1.0 - max(dot(n, v), 0.0), 3.0));
     }
@@ -169,7 +168,6 @@ precision highp float;
 precision highp sampler2DShadow;
 in vec2 vPattern;
 in highp vec3 vShadow;
-in highp vec3 vToEye;
 in vec2 vHighlight;
 flat in float vAlpha;
 flat in vec4 vWeights;
@@ -192,9 +190,11 @@ void main() {
     vec3 colour = pattern * (vAmbientLight + vSunLight * lit);
     // Highlights and the sky in shiny things change slowly over a face: worked out per corner.
     colour = mix(colour + vec3(vHighlight.x * lit), uSky, vHighlight.y);
-    // Fog thickens with the square of the distance: x / (1 + x) rises like 1 - exp(-x) and
-    // costs one division (exp and sqrt per pixel are dear on a software renderer).
-    highp float x = dot(vToEye, vToEye) * uFogDensity * uFogDensity;
+    // Fog thickens with the square of the distance ahead of the eye (1 / w of the pixel, which
+    // the drawing has at hand, so no place is handed on for it): x / (1 + x) rises like
+    // 1 - exp(-x) and costs one division (exp and sqrt per pixel are dear on a software renderer).
+    highp float ahead = uFogDensity / gl_FragCoord.w;
+    highp float x = ahead * ahead;
     colour = mix(colour, uFog, x / (1.0 + x));
     fragColor = vec4(colour * uTint.a + uTint.rgb, vAlpha);
 }

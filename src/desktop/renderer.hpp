@@ -28,6 +28,11 @@ enum class GraphicsQuality { Low, High };
 const char* graphicsQualityName(GraphicsQuality q);
 std::optional<GraphicsQuality> graphicsQualityFromName(std::string_view name);
 
+/// Boxes of window pixels (x0, y0, x1, y1 from the bottom left, the max excluded) that cover
+/// rows 0 to `rows` of a window `width` wide but for `holes`, none overlapping another: the
+/// bands between the holes' lower and upper edges, each cut across by the holes in it.
+void boxesAround(int width, int rows, const std::vector<glm::ivec4>& holes, std::vector<glm::ivec4>& out);
+
 class Renderer {
 public:
     /// Compiles the shaders and uploads the meshes; throws GraphicsError.
@@ -69,6 +74,9 @@ private:
     void drawLow(const FrameView& frame, int width, int height);
     void drawLowView(const FrameView& frame, int width, int height);
     void leaveSolidWidgetsUnshaded(const FrameView& frame, int width, int height);
+    /// The window's pixels under solid widgets (holes_), for a window of this size.
+    void findHoles(const FrameView& frame, int width, int height);
+    void smoothAroundHoles(int width, int rows);
     void copyPictureIntoWindow(int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
     /// How the picture's rows were laid out: the rows from the bottom that hold the scene (the
@@ -116,6 +124,11 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;
+    // The edge pass over boxes around the solid widgets (made when first needed).
+    unsigned smoothBoxesProgram_ = 0;
+    int smoothBoxesPicture_ = -1, smoothBoxes_ = -1;
+    std::vector<glm::ivec4> holes_, around_;
+    std::vector<glm::vec4> aroundClip_;
     bool highReady_ = false;
     bool windowHasDepth_ = true;
     int drawCalls_ = 0;

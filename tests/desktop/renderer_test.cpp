@@ -105,6 +105,40 @@ TEST(Renderer, TheViewIsLeftUnshadedUnderSolidWidgets) {
     }
 }
 
+// The edge pass runs over boxes around the solid widgets: every pixel of the rows but those
+// under a widget lies in exactly one box.
+TEST(Renderer, BoxesAroundHolesCoverTheRestOnce) {
+    constexpr int kWidth = 40, kRows = 30;
+    const struct {
+        const char* what;
+        std::vector<glm::ivec4> holes;
+        std::size_t mostBoxes;
+    } cases[] = {
+        {"no holes", {}, 1},
+        {"one in the middle", {{10, 10, 20, 20}}, 4},
+        {"two side by side", {{2, 5, 8, 25}, {30, 5, 38, 25}}, 5},
+        {"overlapping", {{5, 5, 20, 15}, {15, 10, 30, 25}}, 9},
+        {"touching the window's edges", {{0, 0, 40, 5}, {0, 20, 10, 30}}, 2},
+        {"reaching out of it", {{-5, -5, 10, 10}, {35, 25, 50, 40}}, 4},
+        {"above the rows", {{5, 35, 10, 40}}, 1},
+        {"a hole over everything", {{0, 0, 40, 30}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<glm::ivec4> boxes;
+        railsite::desktop::boxesAround(kWidth, kRows, c.holes, boxes);
+        EXPECT_LE(boxes.size(), c.mostBoxes);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                int inBoxes = 0;
+                for (const auto& b : boxes) inBoxes += x >= b.x && x < b.z && y >= b.y && y < b.w ? 1 : 0;
+                bool inHole = false;
+                for (const auto& h : c.holes) inHole = inHole || (x >= h.x && x < h.z && y >= h.y && y < h.w);
+                ASSERT_EQ(inBoxes, inHole ? 0 : 1) << "pixel " << x << ", " << y;
+            }
+    }
+}
+
 // A frame that shows just what the one before showed keeps the picture and only smooths it
 // into the window again, the same colours; told to forget it, the renderer draws it all.
 TEST(Renderer, AFrameShowingTheSameKeepsThePictureUnlessToldToForgetIt) {

@@ -82,6 +82,18 @@ bool parseSeconds(const std::string& s, float& out) {
 
 }  // namespace
 
+std::optional<float> pinnedPictureScale(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const float v = std::stof(text, &used);
+        if (used == text.size() && std::isfinite(v) && v >= 0.25f && v <= 1.0f) return v;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+bool validPictureScale(const std::string& text) { return text == "auto" || pinnedPictureScale(text).has_value(); }
+
 int runCommandLine(const std::vector<std::string>& args) {
     for (const auto& a : args) {
         if (a == "--") break;
@@ -166,6 +178,10 @@ int runCommandLine(const std::vector<std::string>& args) {
             if (!value(v) || (v != "low" && v != "high"))
                 return usageError("option '--graphics' requires 'low' or 'high'");
             play.graphics = v;
+        } else if (command == "play" && a == "--scale") {
+            if (!value(v) || !validPictureScale(v))
+                return usageError("option '--scale' requires 'auto' or a number from 0.25 to 1");
+            play.pictureScale = v;
         } else if (command == "play" && a == "--verbose") {
             play.verbose = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -26,9 +26,18 @@ struct PlayOptions {
     bool fullscreen = false;
     /// "low" or "high"; empty: as the window settings say, or measured at the first start.
     std::string graphics;
+    /// The high look's 3D picture at this share of the window (0.25 to 1; 1: always full
+    /// size), or "auto": scaled to hold the frame time. Empty: as the window settings say
+    /// (pictures and scenarios in the window draw at 1).
+    std::string pictureScale;
     /// Debug console lines also go to stderr (also when RAILSITE_VERBOSE is set to other than 0).
     bool verbose = false;
 };
+
+/// The scale a "--scale" value or the window settings' "scale" pins: a number from 0.25 to 1
+/// (nullopt for "auto", or for anything else, which validPictureScale refuses).
+std::optional<float> pinnedPictureScale(const std::string& text);
+bool validPictureScale(const std::string& text);
 
 /// Opens the window and plays until the player quits; returns the exit status.
 int playInWindow(const PlayOptions& options);

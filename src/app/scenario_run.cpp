@@ -463,9 +463,20 @@ void ScenarioRun::perform(const Step& s) {
         case Op::Step: frameStep_ = static_cast<float>(s.numbers[0]); break;
         case Op::Press: widget<rs::Button>(object(s.path), "button").press(); break;
         case Op::Hold: widget<rs::HoldButton>(object(s.path), "hold button").pressDown(); break;
-        case Op::Release: widget<rs::HoldButton>(object(s.path), "hold button").release(); break;
+        case Op::Release: {
+            rs::GameObject& o = object(s.path);
+            if (auto* wheel = o.getComponent<rs::SteeringWheel>()) wheel->letGo();
+            else widget<rs::HoldButton>(o, "hold button or steering wheel").release();
+            break;
+        }
         case Op::Slide: {
-            auto& slider = widget<rs::Slider>(object(s.path), "slider");
+            rs::GameObject& o = object(s.path);
+            // A steering wheel is held turned to that share of its lock, as a finger keeps it.
+            if (auto* wheel = o.getComponent<rs::SteeringWheel>()) {
+                wheel->holdAt(static_cast<float>(s.numbers[0]));
+                break;
+            }
+            auto& slider = widget<rs::Slider>(o, "slider or steering wheel");
             // As for a player: a slider that is not shown or not movable does not move.
             if (slider.interactable && slider.isActiveAndEnabled()) slider.setValue(static_cast<float>(s.numbers[0]));
             break;

@@ -1,8 +1,9 @@
 // Widget layout in the window, loading bars, and pointer routing to buttons, hold buttons,
-// sliders and joysticks.
+// sliders, joysticks and steering wheels.
 #include "app/widget_input.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/game_object.hpp"
 
@@ -81,7 +82,8 @@ namespace {
 
 bool takesPointers(const rs::Component& c) {
     return dynamic_cast<const rs::Button*>(&c) || dynamic_cast<const rs::HoldButton*>(&c) ||
-           dynamic_cast<const rs::Slider*>(&c) || dynamic_cast<const rs::Joystick*>(&c);
+           dynamic_cast<const rs::Slider*>(&c) || dynamic_cast<const rs::Joystick*>(&c) ||
+           dynamic_cast<const rs::SteeringWheel*>(&c);
 }
 
 // The widget an image passes a pointer on to: on its own object or the nearest parent.
@@ -138,6 +140,26 @@ void WidgetInput::drag(Grab& g, glm::vec2 at, const ScreenLayout& screen) {
         }
     } else if (dynamic_cast<rs::Joystick*>(w)) {
         g.stick = w->isActiveAndEnabled() ? stickValue(g.rect, at) : glm::vec2(0);
+    } else if (auto* wheel = dynamic_cast<rs::SteeringWheel*>(w)) {
+        // The wheel follows the finger round its centre; near the centre the angle says
+        // nothing, so the finger moves there without turning it.
+        const glm::vec2 off = at - g.rect.centre();
+        const float grip = std::min(g.rect.size().x, g.rect.size().y) * 0.12f;
+        if (glm::length(off) < std::max(grip, 1.0f)) {
+            g.angleKnown = false;
+            if (!wheel->held()) wheel->holdAt(0);
+            return;
+        }
+        const float angle = glm::degrees(std::atan2(off.y, off.x));  // screen y down: clockwise grows
+        float turned = g.angleKnown ? angle - g.angle : 0;
+        if (turned > 180) turned -= 360;
+        if (turned < -180) turned += 360;
+        g.angle = angle;
+        g.angleKnown = true;
+        const float was = wheel->turn();
+        wheel->turnBy(turned);
+        if (observer && (wheel->turn() != was || turned == 0))
+            observer("slide", *wheel, wheel->maxTurn > 0 ? wheel->turn() / wheel->maxTurn : 0);
     }
 }
 
@@ -161,6 +183,9 @@ void WidgetInput::pointerUp(PointerId id, glm::vec2 at, const ScreenLayout& scre
     } else if (auto* hold = dynamic_cast<rs::HoldButton*>(w)) {
         if (observer) observer("release", *hold, 0);
         hold->release();
+    } else if (auto* wheel = dynamic_cast<rs::SteeringWheel*>(w)) {
+        if (observer) observer("release", *wheel, 0);
+        wheel->letGo();
     }
 }
 
@@ -171,6 +196,9 @@ void WidgetInput::releaseAll() {
         if (auto* hold = dynamic_cast<rs::HoldButton*>(g.widget.tryGet())) {
             if (observer) observer("release", *hold, 0);
             hold->release();
+        } else if (auto* wheel = dynamic_cast<rs::SteeringWheel*>(g.widget.tryGet())) {
+            if (observer) observer("release", *wheel, 0);
+            wheel->letGo();
         }
 }
 

@@ -1,7 +1,7 @@
 // The on-screen widgets' geometry and what pointers do to them. A pointer is the mouse or one
 // finger; each finger works its own widget, so a hold button and a joystick can be used at
-// once. The topmost widget under a pointer takes it: a button, hold button, slider or
-// joystick directly, an image for the nearest such widget on its own object or a parent
+// once. The topmost widget under a pointer takes it: a button, hold button, slider, joystick
+// or steering wheel directly, an image for the nearest such widget on its own object or a parent
 // (else the image just blocks what lies below it); labels let pointers through.
 #pragma once
 
@@ -105,6 +105,8 @@ private:
         rs::Ref<rs::Widget> widget;
         Rect rect;  // where it was when the pointer went down
         glm::vec2 stick{0};
+        float angle = 0;  // a steering wheel: the pointer's angle round its centre, degrees
+        bool angleKnown = false;
     };
     Grab* find(PointerId id);
     void drag(Grab& g, glm::vec2 at, const ScreenLayout& screen);

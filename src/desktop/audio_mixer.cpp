@@ -206,8 +206,17 @@ std::vector<float> synthesize(Recipe recipe, int rate) {
 }
 
 Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate) {
-    for (int r = 0; r < kRecipes; ++r)
-        clips_[static_cast<std::size_t>(r)] = synthesize(static_cast<Recipe>(r), sampleRate);
+    making_ = std::async(std::launch::async, [sampleRate] {
+        Clips clips;
+        for (int r = 0; r < kRecipes; ++r)
+            clips[static_cast<std::size_t>(r)] = synthesize(static_cast<Recipe>(r), sampleRate);
+        return clips;
+    });
+}
+
+const Mixer::Clips& Mixer::clips() {
+    if (making_.valid()) clips_ = making_.get();
+    return clips_;
 }
 
 Mixer::Voice* Mixer::voiceFor(const rs::AudioSource& s) {
@@ -253,10 +262,11 @@ void Mixer::update(const std::vector<rs::AudioSource*>& playing, bool paused, fl
 
 void Mixer::mix(float* out, int frames) {
     std::fill(out, out + frames, 0.0f);
+    const Clips& made = clips();
     if (paused_ || master_ <= 0) return;
     for (auto& v : voices_) {
         if (!v.used || v.finished || v.volume <= 0) continue;
-        const std::vector<float>& clip = clips_[static_cast<std::size_t>(v.recipe)];
+        const std::vector<float>& clip = made[static_cast<std::size_t>(v.recipe)];
         if (clip.empty()) continue;
         const float gain = v.volume * master_;
         for (int i = 0; i < frames; ++i) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +30,11 @@ class Mixer {
 public:
     static constexpr int kMaxVoices = 32;
 
-    /// Synthesises every recipe once.
+    /// Synthesises every recipe once, on a thread of its own (the window opens meanwhile); the
+    /// first mix() waits for it.
     explicit Mixer(int sampleRate);
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
 
     /// Sets what plays from now on: these sources (shown, switched on and playing), the
     /// global pause and the master volume. A source keeps its voice from frame to frame; a
@@ -58,10 +62,14 @@ private:
         bool finished = false;
         bool touched = false;
     };
+    using Clips = std::array<std::vector<float>, kRecipes>;
     Voice* voiceFor(const rs::AudioSource& s);
+    /// The synthesised clips, waiting for them the first time. Audio thread.
+    const Clips& clips();
 
     int sampleRate_;
-    std::array<std::vector<float>, kRecipes> clips_;
+    std::future<Clips> making_;  // until the first mix() takes them (its end waits for the thread)
+    Clips clips_;
     std::array<Voice, kMaxVoices> voices_;
     bool paused_ = false;
     float master_ = 1;

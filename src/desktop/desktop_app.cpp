@@ -18,11 +18,13 @@
 #include "core/game.hpp"
 #include "frontend/Menu.hpp"
 #include "desktop/audio_device.hpp"
+#include "desktop/frame_cost_timer.hpp"
 #include "desktop/gamepad.hpp"
 #include "desktop/gl_program.hpp"
 #include "desktop/graphics_driver.hpp"
 #include "desktop/player_input.hpp"
 #include "desktop/renderer.hpp"
+#include "desktop/startup_timeline.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
 #include "desktop/widget_painter.hpp"
 
@@ -34,30 +36,6 @@ std::string sceneList(const rs::Engine& engine) {
     std::string names;
     for (const auto& s : engine.scenes()) names += (names.empty() ? "" : ", ") + s.name;
     return names;
-}
-
-// The glyphs are white; only their coverage differs. The widget renderer uploads them as RGBA,
-// so its texture is given one channel of coverage instead, read back as white with that
-// coverage as alpha: the same texels to the shader, a quarter of the memory. WebGL has no
-// swizzle, so there the RGBA texture stays.
-void keepFontCoverageOnly(ImFontAtlas& atlas) {
-#ifndef __EMSCRIPTEN__
-    unsigned char* coverage = nullptr;
-    int width = 0, height = 0;
-    atlas.GetTexDataAsAlpha8(&coverage, &width, &height);
-    if (!coverage || !atlas.TexID) return;
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::intptr_t>(atlas.TexID)));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
-    glBindTexture(GL_TEXTURE_2D, 0);
-#else
-    (void)atlas;
-#endif
 }
 
 // Loading a scene and drawing its first frame (the driver compiling what it draws) free much
@@ -99,6 +77,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         if (options_.height) settings.height = *options_.height;
         if (options_.fullscreen) settings.fullscreen = true;
         if (!options_.graphics.empty()) settings.graphics = options_.graphics;
+        if (!options_.pictureScale.empty()) settings.pictureScale = options_.pictureScale;
         windowed_ = settings;
 
         // The content first: a broken build list should not cost a window.
@@ -109,6 +88,7 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
         } catch (const rs::ContentError& e) {
             throw StartupError("railsite: " + (options_.contentDir / "").string() + e.what());
         }
+        markStartup("the build list read");
 
         if (options_.record) {
             recorder_ = std::make_unique<InputRecorder>(*options_.record);
@@ -119,16 +99,26 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
             };
         }
 
+        // The fonts' glyphs, the sound's clips and the engine (its store opened, its files
+        // made) are made on threads of their own while the window opens: none needs GL.
+        fontsMade_ = std::async(std::launch::async, makeWidgetFonts);
+        auto engineMade = std::async(std::launch::async, [&] {
+            return std::make_unique<rs::Engine>(
+                rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
+        });
+        audio_ = std::make_unique<AudioDevice>();
+        markStartup("sound opened");
+
         openWindow(settings);
 
-        engine_ = std::make_unique<rs::Engine>(
-            rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
+        engine_ = engineMade.get();
         // Only the player's own window opens the browser; pictures and benchmarks record the link.
         engine_->links().launch = mode_ == Mode::Play;
         // Nothing reads the trace back in the window; over hours of play it would only grow.
         engine_->trace().keep = false;
         active_ = engine_.get();
         watchSceneLoads(*engine_);
+        markStartup("the engine made");
     } catch (...) {
         close(false);
         throw;
@@ -140,6 +130,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         throw StartupError(std::string("railsite: cannot open a window: ") + SDL_GetError() +
                            " (without a display, run with SDL_VIDEODRIVER=offscreen or under xvfb-run)");
     sdl_ = true;
+    markStartup("SDL started");
 
     // OpenGL ES 3.0, so the same drawing runs on phones.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -163,11 +154,13 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
                                settings.height, flags);
     if (!window_) throw StartupError(std::string("railsite: cannot open a window: ") + SDL_GetError());
     fullscreen_ = settings.fullscreen;
+    markStartup("the window opened");
 
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) throw StartupError(std::string("railsite: no OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(window_, gl_);
     keepGraphicsDriverLoaded();
+    markStartup("the GL context made (the driver loaded)");
 #ifndef __EMSCRIPTEN__  // a WebGL 2 context is OpenGL ES 3.0
     if (epoxy_is_desktop_gl() || epoxy_gl_version() < 30)
         throw StartupError("railsite: the graphics driver offers no OpenGL ES 3.0 context");
@@ -208,9 +201,13 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
     if (measureQuality_) windowed_.graphics.clear();
+    markStartup("the renderer made");
+    choosePictureScale(settings);
 
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    fonts_ = fontsMade_.get();
+    markStartup("the fonts made");
+    ImGui::CreateContext(fonts_.get());
     imgui_ = true;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing of ImGui's own is saved
@@ -221,14 +218,14 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     } catch (const GraphicsError& e) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
+    markStartup("the widget painter made");
     if (!ImGui_ImplOpenGL3_Init("#version 300 es"))
         throw StartupError("railsite: the widget renderer does not start on this GL context");
     backendStarted_ = true;
-    // The glyphs are baked into a GL texture once, here; the font files and the atlas's own
-    // pixels (megabytes, in RGBA) are not read again, so they are handed back at once.
+    // The glyphs (baked while the window opened) go into a GL texture once, here; the font
+    // files and the atlas's own pixels are not read again, so they are handed back at once.
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
-    keepFontCoverageOnly(*io.Fonts);
     try {
         widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData);
     } catch (const GraphicsError& e) {
@@ -236,13 +233,14 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     }
     io.Fonts->ClearTexData();
     io.Fonts->ClearInputData();
+    markStartup("the widget renderer started (its program, the font atlas)");
 
-    audio_ = std::make_unique<AudioDevice>();
     // Only the player's window reads controllers; pictures and benchmarks take no input.
     if (mode_ == Mode::Play) {
         pads_ = std::make_unique<Gamepads>();
         padFocus_ = std::make_unique<PadFocus>();
     }
+    markStartup("controllers opened");
 }
 
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
@@ -283,7 +281,7 @@ void DesktopApp::close(bool rememberWindow) {
     if (rememberWindow && rememberWindow_ && window_) {
         const std::string problem =
             saveWindowSettings(settingsFile_,
-                               WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
+                               WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics, windowed_.pictureScale});
         if (!problem.empty()) std::cerr << problem << "\n";
     }
     if (imgui_) {
@@ -291,8 +289,10 @@ void DesktopApp::close(bool rememberWindow) {
         ImGui::DestroyContext();
         imgui_ = false;
     }
+    fonts_.reset();
     widgetLayer_.reset();
     painter_.reset();
+    costTimer_.reset();
     renderer_.reset();
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     inFlight_ = nullptr;
@@ -342,6 +342,7 @@ void DesktopApp::start() {
                                2);
         throw StartupError("railsite: " + std::string(e.what()));
     }
+    markStartup("the first scene loaded");
 }
 
 // --- events ---------------------------------------------------------------------------
@@ -460,6 +461,7 @@ void DesktopApp::updateKeys() {
 // --- the frame ------------------------------------------------------------------------
 
 void DesktopApp::frame(float seconds) {
+    if (costTimer_) costTimer_->beginFrame();
     const float before = active_->physicsBlend() * rs::Engine::kPhysicsStep;
     sceneChanged_ = false;
     if (recorder_) recorder_->frame(seconds);
@@ -473,6 +475,7 @@ void DesktopApp::frame(float seconds) {
         smoother_.clear();
     }
     smoother_.beginFrame(ticks, active_->physicsBlend());
+    if (!firstFrameDrawn_) markStartup("the first frame played");
     draw(seconds);
 }
 
@@ -493,11 +496,13 @@ void DesktopApp::draw(float seconds) {
     painter_->solidAreas(view_, scr, view_.solidWidgets);
     audio_->update(view_.sounds, active_->audio());
 
+    if (costTimer_) costTimer_->beginDrawing();
     if (measureQuality_) {
         measureDraw(pixelsW, pixelsH);
     } else {
         renderer_->draw(view_, pixelsW, pixelsH);
     }
+    if (!firstFrameDrawn_) markStartup("the first frame's 3D view drawn");
 
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(scr.width, scr.height);
@@ -518,6 +523,32 @@ void DesktopApp::draw(float seconds) {
     painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
     widgetLayer_->draw(*ImGui::GetDrawData(), painter_->panels(), pixelsW, pixelsH);
+    if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
+    if (costTimer_) costTimer_->endDrawing();
+}
+
+// A scale asked for (on the command line or in window.json) is kept to; otherwise the play
+// window and the benchmark follow the frame time, and pictures draw at the full size, the
+// same on every run.
+void DesktopApp::choosePictureScale(const WindowSettings& settings) {
+    if (const auto pinned = pinnedPictureScale(settings.pictureScale)) {
+        renderer_->setPictureScale(*pinned);
+        return;
+    }
+    const bool follow = settings.pictureScale == "auto" || (settings.pictureScale.empty() && mode_ != Mode::Screenshot);
+    if (!follow) return;
+    costTimer_ = std::make_unique<FrameCostTimer>();
+    // The benchmark runs unpaced, timed against a 60 Hz screen.
+    scaleController_.setBudget(1000.0 / (mode_ == Mode::Bench ? 60 : refreshRate()));
+}
+
+void DesktopApp::followFrameCosts() {
+    double ms = 0;
+    while (costTimer_->nextCost(ms)) {
+        // Only the high look draws a picture of its own; the low look's frames say nothing of it.
+        if (measureQuality_ || renderer_->quality() != GraphicsQuality::High) continue;
+        if (scaleController_.addFrame(ms)) renderer_->setPictureScale(scaleController_.scale());
+    }
 }
 
 // The first start's choice of look: the full look's drawing is timed (to the end of the GPU's
@@ -543,8 +574,13 @@ void DesktopApp::measureDraw(int width, int height) {
     if (drawTimes_.size() < kMeasured) return;
     std::nth_element(drawTimes_.begin(), drawTimes_.begin() + kMeasured / 2, drawTimes_.end());
     const double median = drawTimes_[kMeasured / 2];
-    const GraphicsQuality chosen = median <= kMostMilliseconds ? GraphicsQuality::High : GraphicsQuality::Low;
-    renderer_->setQuality(chosen);
+    GraphicsQuality chosen = median <= kMostMilliseconds ? GraphicsQuality::High : GraphicsQuality::Low;
+    try {
+        renderer_->setQuality(chosen);  // the low look's shader is compiled only now
+    } catch (const GraphicsError& e) {
+        std::cerr << "railsite: " << e.what() << "; keeping the high graphics setting\n";
+        chosen = renderer_->quality();
+    }
     windowed_.graphics = graphicsQualityName(chosen);
     measureQuality_ = false;
     drawTimes_.clear();
@@ -553,7 +589,7 @@ void DesktopApp::measureDraw(int width, int height) {
     // A page is left, never closed the way a window is: the choice is kept at once.
     if (rememberWindow_) {
         const std::string problem = saveWindowSettings(
-            settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics});
+            settingsFile_, WindowSettings{windowed_.width, windowed_.height, fullscreen_, windowed_.graphics, windowed_.pictureScale});
         if (!problem.empty()) std::cerr << problem << "\n";
     }
 #endif
@@ -561,6 +597,10 @@ void DesktopApp::measureDraw(int width, int height) {
 
 void DesktopApp::present() {
     SDL_GL_SwapWindow(window_);
+    if (!firstFrameDrawn_) {
+        firstFrameDrawn_ = true;
+        markStartup("the first frame shown");
+    }
 #ifndef __EMSCRIPTEN__  // the browser paces the frames itself (and WebGL cannot wait on a fence)
     // At most one frame in flight: a driver that queues frames without waiting (software
     // rendering, no vsync) would otherwise hold memory for every frame it has not drawn yet.
@@ -570,6 +610,10 @@ void DesktopApp::present() {
     }
     inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 #endif
+    if (costTimer_) {
+        costTimer_->endFrame();
+        followFrameCosts();
+    }
     if (handBackHeap_) {
         handBackHeap_ = false;
         handBackFreeHeap();
@@ -589,6 +633,10 @@ Picture DesktopApp::picture() const {
 int DesktopApp::drawCalls() const { return renderer_->drawCalls(); }
 
 GraphicsQuality DesktopApp::graphicsQuality() const { return renderer_->quality(); }
+
+float DesktopApp::pictureScale() const { return renderer_->pictureScale(); }
+
+bool DesktopApp::frameCostsOnGpu() const { return costTimer_ && costTimer_->onGpu(); }
 
 int DesktopApp::refreshRate() const {
     SDL_DisplayMode mode{};

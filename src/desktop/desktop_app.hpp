@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/play.hpp"
 #include "desktop/body_smoother.hpp"
 #include "desktop/frame_view.hpp"
+#include "desktop/picture_scale.hpp"
 #include "desktop/renderer.hpp"
 #include "desktop/screenshot.hpp"
 #include "app/widget_input.hpp"
@@ -20,9 +22,12 @@
 #include "engine/content.hpp"
 #include "engine/engine.hpp"
 
+struct ImFontAtlas;
+
 namespace railsite::desktop {
 
 class AudioDevice;
+class FrameCostTimer;
 class Gamepads;
 class PadFocus;
 class WidgetPainter;
@@ -78,6 +83,12 @@ public:
     int drawCalls() const;
     /// The look the renderer draws now.
     GraphicsQuality graphicsQuality() const;
+    /// The share of the window's size the high look's 3D picture is drawn at now.
+    float pictureScale() const;
+    /// Whether that share follows the frame time (else it is pinned).
+    bool pictureScaleFollows() const { return static_cast<bool>(costTimer_); }
+    /// Whether frame costs come from the GPU's timer (else from the clock).
+    bool frameCostsOnGpu() const;
     /// The bench's upper bound: draw every mesh of the scene, shown or not.
     void setDrawEverything(bool on) { drawEverything_ = on; }
     /// Refreshes a second of the screen the window is on (60 when it cannot be told).
@@ -91,6 +102,10 @@ private:
     void close(bool rememberWindow);
     void handleEvent(const SDL_Event& e);
     void measureDraw(int width, int height);
+    /// The pinned picture scale, or the controller that follows the frame time.
+    void choosePictureScale(const WindowSettings& settings);
+    /// Hands the frames measured so far to the controller.
+    void followFrameCosts();
     /// Keeps the drawing in step with the scenes the engine loads.
     void watchSceneLoads(rs::Engine& engine);
     void toggleFullscreen();
@@ -111,9 +126,13 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
     void* inFlight_ = nullptr;  // a GLsync  // the frame last presented, until the driver has drawn it
+    std::future<std::unique_ptr<ImFontAtlas>> fontsMade_;  // made while the window opens
+    std::unique_ptr<ImFontAtlas> fonts_;                   // ImGui's, for as long as its context
     bool imgui_ = false;
     bool backendStarted_ = false;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<FrameCostTimer> costTimer_;  // only while the picture's scale follows the frame time
+    PictureScaleController scaleController_;
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<WidgetLayer> widgetLayer_;  // the widgets' kept picture
     std::unique_ptr<AudioDevice> audio_;
@@ -128,6 +147,7 @@ private:
     WidgetInput pointers_;
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
+    bool firstFrameDrawn_ = false;  // until the first present(): the start-up timeline marks its steps
     bool handBackHeap_ = true;  // a scene was loaded: hand the C library's free heap back once it is shown
     bool drawEverything_ = false;
     bool measureQuality_ = false;

@@ -117,7 +117,8 @@ FrameView::FrameView()
       audioType_(typeOf<rs::AudioSource>()),
       particleType_(typeOf<rs::ParticleSystem>()),
       widgetTypes_{typeOf<rs::Text>(),       typeOf<rs::Image>(),  typeOf<rs::Button>(),
-                   typeOf<rs::HoldButton>(), typeOf<rs::DriveButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>()} {}
+                   typeOf<rs::HoldButton>(), typeOf<rs::DriveButton>(), typeOf<rs::Slider>(), typeOf<rs::Joystick>(),
+                   typeOf<rs::SteeringWheel>()} {}
 
 glm::mat4 FrameView::viewFromPose(const glm::mat4& world) {
     return viewFromForward(glm::vec3(world[3]), glm::vec3(world[2]), glm::vec3(world[1]));

@@ -135,7 +135,7 @@ private:
     const rs::ComponentType* particleType_;
     std::vector<const rs::ParticleSystem*> particleSystems_;
     std::size_t particleCount_ = 0;
-    std::array<const rs::ComponentType*, 7> widgetTypes_;
+    std::array<const rs::ComponentType*, 8> widgetTypes_;
     const rs::Camera* bestCamera_ = nullptr;
     glm::mat4 bestCameraWorld_{1};
     bool sunFound_ = false;

@@ -14,6 +14,7 @@
 #endif
 
 #include "desktop/renderer.hpp"
+#include "desktop/startup_timeline.hpp"
 
 namespace railsite::desktop {
 
@@ -167,6 +168,7 @@ GLuint buildProgram(const char* what, const char* vertex, const char* fragment) 
         key = programKey(vertex, fragment);
         if (const GLuint program = loadProgram(key)) {
             ++folder.counts.loaded;
+            markStartup(what, "loaded from its binary");
             return program;
         }
     }
@@ -197,6 +199,7 @@ GLuint buildProgram(const char* what, const char* vertex, const char* fragment) 
     }
     ++folder.counts.linked;
     if (kept) storeProgram(program, key);
+    markStartup(what, "compiled and linked");
     return program;
 }
 

@@ -12,8 +12,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iostream>
 #include <string>
 
 namespace railsite::desktop {
@@ -325,6 +327,21 @@ void main() {
 }
 )";
 
+// A picture smaller than the window, scaled up into it: one read blending the four texels
+// around each pixel. Over the smaller picture's texels the edge pass's blend toward a whole
+// neighbouring texel brings the picture's stairs back (a pixel of the window is part of a
+// texel), and reading the neighbours filtered too costs five filtered reads a pixel; the
+// filtered read alone softens the stairs it magnifies, for the least work.
+const char* kScaleFragment = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D uPicture;  // sampled linearly, clamped to its edge
+in vec2 vPlace;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uPicture, vPlace).rgb, 1.0);
+}
+)";
+
 std::string vertexSource(const char* main) { return std::string("#version 300 es\n") + kPlaceVertex + main; }
 
 Renderer::Uniforms uniformsOf(unsigned program) {
@@ -581,9 +598,6 @@ void makeDepthMap(unsigned& texture, unsigned& fbo) {
 }  // namespace
 
 Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
-    lowProgram_ = buildProgram("the mesh shader", vertexSource(kLowVertexMain).c_str(), kLowFragment);
-    low_ = uniformsOf(lowProgram_);
-
     glGenBuffers(kMeshKinds, vertices_.data());
     for (int k = 0; k < kMeshKinds; ++k) {
         const auto mesh = buildMesh(static_cast<MeshKind>(k));
@@ -624,7 +638,17 @@ Renderer::Renderer(GraphicsQuality quality) : quality_(quality) {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     windowHasDepth_ = defaultFramebufferHasDepth();
-    if (quality_ == GraphicsQuality::High) makeHighResources();
+    // Only the look that draws first is made now; the other when it is first chosen.
+    if (quality_ == GraphicsQuality::High)
+        makeHighResources();
+    else
+        makeLowProgram();
+}
+
+void Renderer::makeLowProgram() {
+    if (lowProgram_) return;
+    lowProgram_ = buildProgram("the mesh shader", vertexSource(kLowVertexMain).c_str(), kLowFragment);
+    low_ = uniformsOf(lowProgram_);
 }
 
 Renderer::~Renderer() {
@@ -655,6 +679,9 @@ void Renderer::releaseHighResources() {
     glDeleteProgram(smoothProgram_);
     glDeleteProgram(smoothBoxesProgram_);
     smoothBoxesProgram_ = 0;
+    glDeleteProgram(scaleProgram_);
+    glDeleteSamplers(1, &filteredSampler_);
+    scaleProgram_ = filteredSampler_ = 0;
     releaseTarget();
     shadowCasters_.forget();
     picture_.clear();
@@ -669,16 +696,29 @@ void Renderer::releaseTarget() {
     targetWidth_ = targetHeight_ = 0;
 }
 
+void Renderer::setPictureScale(float scale) {
+    pictureScale_ = std::isfinite(scale) ? std::clamp(scale, kSmallestPictureScale, 1.0f) : 1.0f;
+}
+
 void Renderer::setQuality(GraphicsQuality q) {
-    if (q == GraphicsQuality::High)
+    if (q == GraphicsQuality::High) {
         makeHighResources();
-    else
+    } else {
+        makeLowProgram();
         releaseHighResources();
+    }
     quality_ = q;
 }
 
 void Renderer::makeHighResources() {
     if (highReady_) return;
+    // The pattern's texels, every level of them, are worked out while the shaders compile.
+    constexpr int kNoiseSize = 256;
+    auto noiseMade = std::async(std::launch::async, [] {
+        std::vector<std::vector<unsigned char>> levels{makeNoise(kNoiseSize)};
+        for (int size = kNoiseSize; size > 1; size /= 2) levels.push_back(halveTexture(levels.back(), size));
+        return levels;
+    });
     highProgram_ = buildProgram("the lit mesh shader", vertexSource(kHighVertexMain).c_str(), kHighFragment);
     high_ = uniformsOf(highProgram_);
     shadowProgram_ = buildProgram("the shadow shader", vertexSource(kShadowVertexMain).c_str(), kShadowFragment);
@@ -698,14 +738,12 @@ void Renderer::makeHighResources() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
-    constexpr int kNoiseSize = 256;
     glGenTextures(1, &noiseTexture_);
     glBindTexture(GL_TEXTURE_2D, noiseTexture_);
-    auto level = makeNoise(kNoiseSize);
-    for (int l = 0, size = kNoiseSize; size >= 1; ++l, size /= 2) {
-        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-        if (size > 1) level = halveTexture(level, size);
-    }
+    const auto levels = noiseMade.get();
+    for (int l = 0, size = kNoiseSize; size >= 1; ++l, size /= 2)
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels[static_cast<std::size_t>(l)].data());
     // Shrunk, the nearest texel of the level whose texels match the pixels is read: the noise is
     // smooth over several texels, so it looks the same as a blend of four, for less work on a
     // software renderer; near the eye, where texels grow larger than pixels, four are blended.
@@ -718,8 +756,21 @@ void Renderer::makeHighResources() {
     highReady_ = true;
 }
 
-void Renderer::resizeTarget(int width, int height) {
-    if (targetFbo_ && width == targetWidth_ && height == targetHeight_) return;
+// Made when a picture is first drawn smaller than the window: a start at full size compiles
+// nothing for it.
+void Renderer::makeScaling() {
+    if (scaleProgram_) return;
+    scaleProgram_ = buildProgram("the picture scaling shader", kSmoothVertex, kScaleFragment);
+    scalePicture_ = glGetUniformLocation(scaleProgram_, "uPicture");
+    glGenSamplers(1, &filteredSampler_);
+    glSamplerParameteri(filteredSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(filteredSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(filteredSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(filteredSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+bool Renderer::resizeTarget(int width, int height) {
+    if (targetFbo_ && width == targetWidth_ && height == targetHeight_) return false;
     if (!targetFbo_) {
         glGenFramebuffers(1, &targetFbo_);
         glGenRenderbuffers(1, &targetDepth_);
@@ -743,6 +794,7 @@ void Renderer::resizeTarget(int width, int height) {
     if (!ok) throw GraphicsError("the driver cannot draw into a picture for edge smoothing");
     targetWidth_ = width;
     targetHeight_ = height;
+    return true;
 }
 
 void Renderer::upload(Batch& b, const std::vector<MeshInstance>& list) {
@@ -793,7 +845,9 @@ void Renderer::drawLow(const FrameView& frame, int width, int height) {
 void Renderer::copyPictureIntoWindow(int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const bool same = targetWidth_ == width && targetHeight_ == height;
+    glBlitFramebuffer(0, 0, targetWidth_, targetHeight_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -917,14 +971,28 @@ void Renderer::drawShadowMap(const FrameView& frame, const glm::mat4& lightViewP
 void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     // Under a panel that dims the view to kSmoothedTint of its light or less, its stairs are
     // too faint to be worth a pass over every pixel: it is drawn straight into the window, or,
-    // when the window has no depth buffer, copied into it from the picture as it is.
+    // when the window has no depth buffer, copied into it from the picture as it is. A picture
+    // smaller than the window is always drawn as one, and scaled up on the way.
     const bool smoothed = frame.tint.a > kSmoothedTint;
-    const bool intoWindow = !smoothed && windowHasDepth_;
-    if (!intoWindow) resizeTarget(width, height);
+    if (pictureScale_ < 1 && !scaleProgram_) {
+        try {
+            makeScaling();
+        } catch (const GraphicsError& e) {
+            std::cerr << "railsite: " << e.what() << "; the 3D view stays at the window's size\n";
+            scalingRefused_ = true;
+        }
+    }
+    if (scalingRefused_) pictureScale_ = 1;
+    const bool scaled = pictureScale_ < 1;
+    const bool intoWindow = !smoothed && windowHasDepth_ && !scaled;
+    const auto part = [this](int size) { return std::max(1, static_cast<int>(std::lround(size * pictureScale_))); };
+    const int pictureWidth = scaled ? part(width) : width, pictureHeight = scaled ? part(height) : height;
+    const bool newPicture = !intoWindow && resizeTarget(pictureWidth, pictureHeight);
     // A frame that shows just what the picture holds (a menu, a site where nothing moves, under
     // a panel or not) keeps it: only the last pass runs again.
-    if (intoWindow || !picture_.sameAs(frame, width, height)) {
-        pictureRows_ = drawPicture(frame, width, height, smoothed, intoWindow);
+    if (intoWindow || newPicture || !picture_.sameAs(frame, width, height)) {
+        pictureRows_ = intoWindow ? drawPicture(frame, width, height, height, smoothed, true)
+                                  : drawPicture(frame, pictureWidth, pictureHeight, height, smoothed, false);
         if (intoWindow)
             picture_.clear();
         else
@@ -934,8 +1002,8 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
 }
 
 // Passes 1 and 2: the sun's shadow map, and the lit scene into the picture (or the window).
-Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, int height, bool smoothed,
-                                            bool intoWindow) {
+Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int pictureWidth, int pictureHeight,
+                                            int windowHeight, bool smoothed, bool intoWindow) {
     const rs::Color& bg = frame.view.background;
     const glm::vec3 background(bg.r, bg.g, bg.b);
     // The camera's background is the sky at the horizon; overhead it deepens.
@@ -954,14 +1022,14 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, i
     // 2. The lit scene into the picture: what is solid, then the sky behind it (only where
     // nothing was drawn, so a pixel is coloured once), then what is see-through.
     glBindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : targetFbo_);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, pictureWidth, pictureHeight);
     glDepthMask(GL_TRUE);
     // The colour is the sky's below the horizon, where the sky's strips end.
     const glm::vec3 below = horizon * kSkyBelow * frame.tint.a + glm::vec3(frame.tint);
     glClearColor(below.r, below.g, below.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // (The edge pass leaves the same pixels out, with or without a scene.)
-    leaveSolidWidgetsUnshaded(frame, width, height);
+    leaveSolidWidgetsUnshaded(frame, pictureWidth, pictureHeight);
     if (scene) {
         glUseProgram(highProgram_);
         const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -1004,11 +1072,19 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, i
     // The rows above everything of the scene hold only sky. With the edges smoothed, the sky
     // is drawn there straight into the window, and the picture and its edge pass cover only
     // the rows below (window rows from the bottom, two more than the scene reaches).
+    const int height = windowHeight;
     int sceneRows = height;
     if (smoothed && skyShown) {
         const float top = std::max(highestSceneRow(frame, frame.view.projection * frame.view.view), lowest);
         if (top < 1) sceneRows = std::clamp(static_cast<int>(std::ceil((top * 0.5f + 0.5f) * height)) + 2, 0, height);
     }
+    // The picture's rows that the last pass reads for those: the edge pass one above its own;
+    // scaling up a smaller picture, the two texels each window row lies between (and a row
+    // more, for the rounding).
+    const int pictureRows =
+        pictureHeight == height
+            ? sceneRows + 1
+            : std::min(pictureHeight, static_cast<int>(std::ceil(static_cast<double>(sceneRows) * pictureHeight / height)) + 2);
     if (skyShown) {
         glUseProgram(skyProgram_);
         glUniformMatrix4fv(skyInverse_, 1, GL_FALSE, glm::value_ptr(skyInverse));
@@ -1019,13 +1095,12 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, i
         glUniform1f(skyStrips_, static_cast<float>(strips));
         glBindVertexArray(skyVao_);
         if (sceneRows < height) {
-            // The edge pass reads one row above its own.
             glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, width, sceneRows + 1);
+            glScissor(0, 0, pictureWidth, pictureRows);
         }
         glDrawArrays(GL_TRIANGLES, 0, 6 * strips);
         glDisable(GL_SCISSOR_TEST);
-        glScissor(0, 0, width, height);
+        glScissor(0, 0, pictureWidth, pictureHeight);
         ++drawCalls_;
     }
     glDepthMask(GL_TRUE);
@@ -1043,7 +1118,7 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int width, i
 
 // The edge pass leaves out what solid widgets will cover: it runs over the boxes around them,
 // up to `rows`, a draw for each kSmoothedBoxes of them.
-void Renderer::smoothAroundHoles(int width, int rows) {
+void Renderer::smoothAroundHoles(int width, int height, int rows) {
     if (!smoothBoxesProgram_) {
         smoothBoxesProgram_ = buildProgram("the edge smoothing shader around widgets", kSmoothBoxesVertex, kSmoothFragment);
         smoothBoxesPicture_ = glGetUniformLocation(smoothBoxesProgram_, "uPicture");
@@ -1051,7 +1126,7 @@ void Renderer::smoothAroundHoles(int width, int rows) {
     }
     boxesAround(width, rows, holes_, around_);
     aroundClip_.clear();
-    const glm::vec2 size(width, targetHeight_);
+    const glm::vec2 size(width, height);
     for (const glm::ivec4& b : around_)
         aroundClip_.push_back(glm::vec4(glm::vec2(b.x, b.y) / size * 2.0f - 1.0f, glm::vec2(b.z, b.w) / size * 2.0f - 1.0f));
     glScissor(0, 0, width, rows);
@@ -1083,16 +1158,19 @@ void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWin
     glDisable(GL_BLEND);
     glBindVertexArray(skyVao_);
     if (sceneRows < height) glEnable(GL_SCISSOR_TEST);
-    if (sceneRows > 0 && !holes_.empty()) {
-        smoothAroundHoles(width, sceneRows);
+    const bool scaled = targetWidth_ != width || targetHeight_ != height;
+    if (sceneRows > 0 && !holes_.empty() && !scaled) {
+        smoothAroundHoles(width, height, sceneRows);
     } else if (sceneRows > 0) {
         glScissor(0, 0, width, sceneRows);
-        glUseProgram(smoothProgram_);
-        glUniform1i(smoothPicture_, 0);
+        glUseProgram(scaled ? scaleProgram_ : smoothProgram_);
+        glUniform1i(scaled ? scalePicture_ : smoothPicture_, 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, targetColor_);
+        if (scaled) glBindSampler(0, filteredSampler_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++drawCalls_;
+        if (scaled) glBindSampler(0, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     if (sceneRows < height) {

@@ -35,7 +35,7 @@ void boxesAround(int width, int rows, const std::vector<glm::ivec4>& holes, std:
 
 class Renderer {
 public:
-    /// Compiles the shaders and uploads the meshes; throws GraphicsError.
+    /// Compiles the shaders of `quality` and uploads the meshes; throws GraphicsError.
     explicit Renderer(GraphicsQuality quality = GraphicsQuality::Low);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -50,8 +50,17 @@ public:
     /// one showed (timing the look must not time a kept picture).
     void forgetPicture() { picture_.clear(); }
 
+    /// The share of the window's width and height the High look's 3D picture is drawn at
+    /// (clamped to kSmallestPictureScale..1); below 1 the last pass scales it up to the window
+    /// with a filtered read instead of smoothing its edges. The widgets are drawn over it at
+    /// the window's own size.
+    void setPictureScale(float scale);
+    float pictureScale() const { return pictureScale_; }
+    static constexpr float kSmallestPictureScale = 0.25f;
+
     GraphicsQuality quality() const { return quality_; }
-    /// Switches the look; the High resources are made when first needed (throws GraphicsError).
+    /// Switches the look; its shaders (and the High look's targets) are made when first needed
+    /// (throws GraphicsError, leaving the look as it was).
     void setQuality(GraphicsQuality q);
 
     /// Where a mesh program's uniforms are (-1: the program has none of that name).
@@ -67,16 +76,21 @@ private:
         std::size_t capacity = 0;  // instances the buffer holds
     };
     void upload(Batch& b, const std::vector<MeshInstance>& list);
+    void makeLowProgram();
     void makeHighResources();
+    void makeScaling();
     void releaseHighResources();
-    void resizeTarget(int width, int height);
+    /// Makes the picture this size; true when it was made afresh (what it held is gone).
+    bool resizeTarget(int width, int height);
     void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
     void drawLowView(const FrameView& frame, int width, int height);
     void leaveSolidWidgetsUnshaded(const FrameView& frame, int width, int height);
-    /// The window's pixels under solid widgets (holes_), for a window of this size.
+    /// The pixels under solid widgets (holes_), for a picture of this size.
     void findHoles(const FrameView& frame, int width, int height);
-    void smoothAroundHoles(int width, int rows);
+    /// The edge pass into a window of the picture's size, over its rows up to `rows`.
+    void smoothAroundHoles(int width, int height, int rows);
+    /// The picture as it is into the window, scaled (filtered) when it is smaller.
     void copyPictureIntoWindow(int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
     /// How the picture's rows were laid out: the rows from the bottom that hold the scene (the
@@ -85,7 +99,10 @@ private:
         int scene = 0;
         int skyStrips = 0;
     };
-    PictureRows drawPicture(const FrameView& frame, int width, int height, bool smoothed, bool intoWindow);
+    /// Draws into a picture of pictureWidth x pictureHeight standing for a window of
+    /// windowHeight rows (or into the window itself).
+    PictureRows drawPicture(const FrameView& frame, int pictureWidth, int pictureHeight, int windowHeight, bool smoothed,
+                            bool intoWindow);
     void drawIntoWindow(int width, int height, bool smoothed, bool intoWindow, const PictureRows& rows);
     /// The frame's solid things nearest first, into solidNearFirst_.
     void orderSolid(const FrameView& frame);
@@ -129,6 +146,12 @@ private:
     int smoothBoxesPicture_ = -1, smoothBoxes_ = -1;
     std::vector<glm::ivec4> holes_, around_;
     std::vector<glm::vec4> aroundClip_;
+    // A smaller picture is scaled up instead, read through filteredSampler_.
+    unsigned scaleProgram_ = 0;
+    int scalePicture_ = -1;
+    unsigned filteredSampler_ = 0;
+    float pictureScale_ = 1;
+    bool scalingRefused_ = false;  // the driver would not build the scaling shader
     bool highReady_ = false;
     bool windowHasDepth_ = true;
     int drawCalls_ = 0;

@@ -101,19 +101,35 @@ float unitFraction(float value, float lo, float hi) {
 
 }  // namespace
 
-WidgetPainter::WidgetPainter() {
-    ImGuiIO& io = ImGui::GetIO();
+std::unique_ptr<ImFontAtlas> makeWidgetFonts() {
+    auto atlas = std::make_unique<ImFontAtlas>();
     std::error_code ec;
+    ImFont* small = nullptr;
+    ImFont* large = nullptr;
     if (std::filesystem::exists(kFontFile, ec)) {
         ImFontConfig config;
         config.OversampleH = 2;
-        small_ = io.Fonts->AddFontFromFileTTF(kFontFile, kSmallFontPixels, &config);
+        small = atlas->AddFontFromFileTTF(kFontFile, kSmallFontPixels, &config);
         config.OversampleH = 1;
-        large_ = io.Fonts->AddFontFromFileTTF(kFontFile, kLargeFontPixels, &config);
+        large = atlas->AddFontFromFileTTF(kFontFile, kLargeFontPixels, &config);
     }
-    if (!small_ || !large_) {
-        small_ = large_ = io.Fonts->AddFontDefault();
+    if (!small || !large) {
+        atlas->Clear();
+        atlas->AddFontDefault();
     }
+    // The glyphs are baked here, once (the renderer backend's texture and the window's
+    // coverage-only one are made from these pixels).
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas->GetTexDataAsAlpha8(&pixels, &width, &height);
+    return atlas;
+}
+
+WidgetPainter::WidgetPainter() {
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    small_ = atlas.Fonts.Size > 0 ? atlas.Fonts[0] : nullptr;
+    large_ = atlas.Fonts.Size > 1 ? atlas.Fonts[1] : small_;
+    if (!small_) throw GraphicsError("the widgets have no font");
 
     program_ = buildProgram("the panel shader", kPanelVertexShader, kPanelFragmentShader);
     rectUniform_ = glGetUniformLocation(program_, "uRect");
@@ -450,6 +466,30 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
             dl.AddCircleFilled(im(knob), knobRadius,
                                toU32(input.pressed(*sl) ? shade(c, 0.8f) : rs::Color{0.96f, 0.96f, 0.96f, c.a}));
             dl.AddCircle(im(knob), knobRadius, toU32(shade(c, 0.6f)), 0, std::max(1.0f, 3 * s));
+
+        } else if (auto* sw = dynamic_cast<const rs::SteeringWheel*>(w)) {
+            // A rim with a yellow mark at its top, three spokes and a hub, all turned as far as
+            // the vehicle is steered (clockwise to the right); a held wheel's rim lights up.
+            const glm::vec2 c0 = r.centre();
+            const float radius = std::min(r.size().x, r.size().y) * 0.5f;
+            const float rim = std::max(2.0f, radius * 0.16f);
+            const bool held = sw->held() || input.pressed(*sw);
+            const rs::Color& c = sw->color;
+            const float turn = glm::radians(sw->shownTurn());
+            const auto at = [&](float degreesFromTop, float share) {
+                const float a = glm::radians(degreesFromTop - 90) + turn;
+                return c0 + glm::vec2(std::cos(a), std::sin(a)) * radius * share;
+            };
+            rs::Color disc = shade(c, 0.35f);
+            disc.a *= 0.45f;
+            dl.AddCircleFilled(im(c0), radius, toU32(disc), 48);
+            const ImU32 dark = toU32(rs::Color{0.14f, 0.14f, 0.17f, c.a});
+            for (float spoke : {90.0f, 180.0f, 270.0f})
+                dl.AddLine(im(at(spoke, 0.2f)), im(at(spoke, 0.9f)), dark, rim * 0.9f);
+            dl.AddCircle(im(c0), radius - rim * 0.5f, toU32(held ? rs::Color{1, 0.85f, 0.2f, c.a} : c), 48, rim);
+            dl.AddCircle(im(c0), radius - rim * 0.5f, dark, 48, std::max(1.0f, rim * 0.18f));
+            dl.AddLine(im(at(0, 1 - rim / radius)), im(at(0, 1.0f)), toU32(rs::Color{0.9f, 0.25f, 0.1f, c.a}), rim * 1.1f);
+            dl.AddCircleFilled(im(c0), radius * 0.24f, toU32(c), 32);
 
         } else if (auto* j = dynamic_cast<const rs::Joystick*>(w)) {
             const glm::vec2 c0 = r.centre();

@@ -5,6 +5,7 @@
 // drawing order with a flat-colour shader. Needs a current GL context.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "desktop/frame_view.hpp"
@@ -12,15 +13,22 @@
 #include "desktop/widget_layer.hpp"
 
 struct ImFont;
+struct ImFontAtlas;
 struct ImDrawList;
 struct ImDrawCmd;
 
 namespace railsite::desktop {
 
+/// The widgets' fonts, their glyphs already baked into the atlas's pixels: two sizes of one
+/// face, or ImGui's own font where that face is not installed. Needs neither GL nor an ImGui
+/// context, so the window makes it on a thread of its own while it opens; ImGui's context
+/// is then made over it (ImGui::CreateContext(atlas)), which leaves it to its owner.
+std::unique_ptr<ImFontAtlas> makeWidgetFonts();
+
 class WidgetPainter {
 public:
-    /// Adds the fonts to ImGui's atlas; call once after ImGui::CreateContext, before the
-    /// renderer backend builds its font texture.
+    /// Takes its fonts from ImGui's atlas, made by makeWidgetFonts; call once after
+    /// ImGui::CreateContext, before the renderer backend makes its font texture.
     WidgetPainter();
     ~WidgetPainter();
     WidgetPainter(const WidgetPainter&) = delete;

@@ -1,9 +1,12 @@
 // Reading and writing window.json defensively: nothing in it can stop the game from starting.
 #include "desktop/window_settings.hpp"
 
+#include "app/play.hpp"
+
 #include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <sstream>
 
 #include "engine/persist.hpp"
@@ -90,6 +93,16 @@ WindowSettings loadWindowSettings(const std::filesystem::path& file, std::string
             return damaged("'graphics' must be \"low\" or \"high\"");
         s.graphics = g.get<std::string>();
     }
+    if (j.contains("scale")) {
+        const auto& v = j["scale"];
+        const std::string text = v.is_number() ? v.dump() : v.is_string() ? v.get<std::string>() : "";
+        if (text == "auto" && v.is_string())
+            s.pictureScale = "auto";
+        else if (v.is_number() && pinnedPictureScale(text))
+            s.pictureScale = text;
+        else
+            return damaged("'scale' must be \"auto\" or a number from 0.25 to 1");
+    }
     return s;
 }
 
@@ -101,6 +114,10 @@ std::string saveWindowSettings(const std::filesystem::path& file, const WindowSe
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         nlohmann::json j{{"width", s.width}, {"height", s.height}, {"fullscreen", s.fullscreen}};
         if (!s.graphics.empty()) j["graphics"] = s.graphics;
+        if (pinnedPictureScale(s.pictureScale))
+            j["scale"] = std::stod(s.pictureScale);
+        else if (!s.pictureScale.empty())
+            j["scale"] = "auto";
         out << j.dump(2) << "\n";
         out.flush();
         if (!out) {

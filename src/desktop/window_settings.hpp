@@ -14,6 +14,9 @@ struct WindowSettings {
     /// "low" or "high"; empty until the first start has measured which one this machine draws
     /// smoothly.
     std::string graphics;
+    /// The high look's 3D picture: "auto" (or empty) follows the frame time, a number from
+    /// 0.25 to 1 pins its share of the window's size.
+    std::string pictureScale;
 
     /// Smallest and largest size the file (and the command line) may ask for.
     static constexpr int kMinSize = 64;

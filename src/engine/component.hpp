@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/line_pool.hpp"
 #include "engine/ref.hpp"
 #include "engine/sequence.hpp"
 
@@ -22,7 +23,7 @@ struct ComponentType;
 ///
 /// Each starts on a cache line of its own: what the frame loop reads of every component it
 /// visits (the class, the switches, the object) is then one line, not two.
-class alignas(64) Component : public Object {
+class alignas(64) Component : public Object, public InLinePool {
 public:
     ~Component() override = default;
 
@@ -77,9 +78,10 @@ private:
     std::uint32_t pendingCalls_ = 0;
     std::uint32_t callRound_ = 0;
     // Where the scene lists it (all components, frame ticks, late ticks, physics ticks), so
-    // that it leaves them at once; kNoSlot where it is not listed.
-    static constexpr std::size_t kNoSlot = ~std::size_t(0);
-    std::size_t sceneSlots_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    // that it leaves them at once; kNoSlot where it is not listed. 32 bits each, so that a
+    // component with no fields of its own fills one cache line.
+    static constexpr std::uint32_t kNoSlot = ~std::uint32_t(0);
+    std::uint32_t sceneSlots_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
 };
 
 }  // namespace rs

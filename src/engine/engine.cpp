@@ -103,7 +103,7 @@ void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hoo
     const std::size_t n = list.size();
     // A long list outgrows the caches: the components a few places ahead, and their objects,
     // are asked for early, so that their memory arrives while earlier hooks run.
-    constexpr std::size_t kComponentAhead = 8, kObjectAhead = 4;
+    constexpr std::size_t kComponentAhead = 16, kObjectAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
         if (i + kObjectAhead < n)
@@ -150,7 +150,23 @@ void Engine::dispatchContacts() {
         RigidBody* body = self.attachedRigidBody();
         if (body && &body->gameObject() != &self.gameObject()) toObject(body->gameObject());
     };
+    // In a large scene the colliders reported lie anywhere in memory: each report's colliders,
+    // their objects, the objects' lists and the components on them are asked for a few
+    // reports ahead, step by step along that chain.
+    const std::size_t n = contacts_.size();
+    auto ahead = [&](std::size_t k, auto&& ask) {
+        if (k < n) ask(*contacts_[k].a), ask(*contacts_[k].b);
+    };
     for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        ahead(i + 8, [](const Collider& c) { __builtin_prefetch(&c); });
+        ahead(i + 6, [](const Collider& c) {
+            __builtin_prefetch(&c.gameObject());
+            __builtin_prefetch(&c.gameObject().components());
+        });
+        ahead(i + 4, [](const Collider& c) { __builtin_prefetch(c.gameObject().components().data()); });
+        ahead(i + 2, [](const Collider& c) {
+            for (const auto& comp : c.gameObject().components()) __builtin_prefetch(comp.get());
+        });
         ContactEvent ev = contacts_[i];
         // A handler earlier in this tick may have switched a collider off or hidden it.
         if (ev.kind != ContactEvent::TriggerExit && (!ev.a->isActiveAndEnabled() || !ev.b->isActiveAndEnabled()))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.hpp"
+#include "engine/line_pool.hpp"
 #include "engine/math.hpp"
 #include "engine/ref.hpp"
 
@@ -14,7 +15,7 @@ namespace rs {
 class Scene;
 
 /// One node of a loaded scene. Shown in the scene only if it and all its parents are shown.
-class alignas(64) GameObject : public Object {
+class alignas(64) GameObject : public Object, public InLinePool {
 public:
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;

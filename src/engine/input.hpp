@@ -34,15 +34,18 @@ public:
 
     /// Kept by the drive buttons as they are pressed and let go.
     HeldDriveControls driveButtons;
+    /// What the on-screen steering wheel asks for while a finger turns it, -1 .. 1 (0 when
+    /// nobody holds it).
+    float wheelSteering = 0;
 
     /// Writes the driving values from a device (keys, a gamepad, a scenario) with what the
-    /// drive buttons hold: either source drives. Throttle and steering are the sums, clamped
-    /// to [-1, 1]; the brake is on when either asks for it.
+    /// drive buttons and the steering wheel hold: any source drives. Throttle and steering are
+    /// the sums, clamped to [-1, 1]; the brake is on when either asks for it.
     void setDriving(float deviceThrottle, float deviceSteering, bool deviceBrake) {
         const auto clampUnit = [](float v) { return v < -1 ? -1.0f : v > 1 ? 1.0f : v; };
         const HeldDriveControls& b = driveButtons;
         throttle = clampUnit(deviceThrottle + static_cast<float>((b.forward > 0) - (b.reverse > 0)));
-        steering = clampUnit(deviceSteering + static_cast<float>((b.right > 0) - (b.left > 0)));
+        steering = clampUnit(deviceSteering + static_cast<float>((b.right > 0) - (b.left > 0)) + wheelSteering);
         brake = deviceBrake || b.brake > 0;
     }
 };

@@ -24,6 +24,7 @@
 
 #include "engine/engine.hpp"
 #include "engine/game_object.hpp"
+#include "engine/line_pool.hpp"
 #include "engine/rendering.hpp"
 #include "engine/scene.hpp"
 
@@ -157,7 +158,7 @@ struct BodyRec;
 /// A switched-on collider in the worlds. A scene may hold thousands: what every tick reads
 /// of every collider, and what a search for pairs reads of each one it meets, each fill one
 /// cache line.
-struct alignas(64) ColliderRec {
+struct alignas(64) ColliderRec : InLinePool {
     // The first line: what a search for pairs reads of each collider it meets.
     unsigned long seen = 0;  // the last search that met it
     unsigned long dirtyPass = 0;
@@ -167,6 +168,9 @@ struct alignas(64) ColliderRec {
     // In the grid; in its list of large boxes (it covers too many cells).
     bool sensorIn = false;
     bool large = false;
+    // Whether it is a trigger, as the search reads it (a copy of `trigger` below, so that a
+    // search reads one line less of each collider it tries).
+    bool searchTrigger = false;
     // The rigid body it reports for (triggers too).
     BodyRec* owner = nullptr;
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
@@ -222,26 +226,37 @@ static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 ||
                offsetof(ColliderRec, world) == 192 && offsetof(ColliderRec, cellLo) == 256 &&
                offsetof(ColliderRec, local) == 320));
 
-/// A switched-on rigid body.
-struct BodyRec {
+/// A switched-on rigid body. The first two lines hold what the sync of every body reads on
+/// every tick.
+struct alignas(64) BodyRec : InLinePool {
     RigidBody* rb = nullptr;
     GameObject* object = nullptr;  // the body's
-    // The colliders that report for it (its parts among them), in order of entry.
-    std::vector<ColliderRec*> members;
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    int parts = 0;
+    unsigned long poseVersion = ~0ul;
     // The settings last given to Bullet.
+    float mass = 1;
     bool kinematic = false;
     bool gravity = true;
-    float mass = 1;
     bool partsDirty = true;
-    unsigned long poseVersion = ~0ul;
     // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
     bool boxStale = true;
+    // A kinematic body moved while the world held still: Bullet has not been told yet.
+    bool posePending = false;
     bool countedDynamic = false;  // counted in the world's dynamic bodies
-    std::size_t slot = 0;         // where it is in the world's list of bodies
+    // A kinematic body's pose as last read and its pose at the step before, and how fast it
+    // moved between them: while the world has nothing to simulate, these stand in for Bullet's.
+    Vec3 pos{0};
+    Quat rot{1, 0, 0, 0};
+    Quat prevRot{1, 0, 0, 0};
+    Vec3 prevPos{0};
+    Vec3 vel{0};
+    std::unique_ptr<btRigidBody> body;
+    // The colliders that report for it (its parts among them), in order of entry.
+    std::vector<ColliderRec*> members;
+    std::unique_ptr<btCompoundShape> compound;
+    int parts = 0;
+    std::size_t slot = 0;  // where it is in the world's list of bodies
 };
+static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 || offsetof(BodyRec, body) + sizeof(void*) <= 128);
 
 /// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
 /// since the last step keeps its box, and one that moved without turning gets its velocity
@@ -557,6 +572,13 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     bool ownersDirty = false;
     int dynamicBodies = 0;
+    // The step under way has nothing to simulate: the kinematic bodies' poses and velocities
+    // stay in their records (pendingPoses of them moved since Bullet was told), and the last
+    // step held still so, their velocities are read from there.
+    bool holding = false;
+    bool lastStepHeld = false;
+    float stepDt = 0;
+    std::size_t pendingPoses = 0;
     unsigned long nextOrder = 1;
 
     static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
@@ -737,7 +759,7 @@ struct PhysicsWorld::Impl {
         if (part != r.part || c.isTrigger != r.trigger) {
             if (r.owner) r.owner->partsDirty = true;
             r.part = part;
-            r.trigger = c.isTrigger;
+            r.trigger = r.searchTrigger = c.isTrigger;
             markContacts(r);
         }
         if (fixed && !r.fixed) makeFixed(r);
@@ -804,12 +826,16 @@ struct PhysicsWorld::Impl {
             body.setAngularVelocity(btVector3(0, 0, 0));
             body.clearForces();
             body.setInterpolationWorldTransform(body.getWorldTransform());
+            b.pos = b.prevPos = fromBt(body.getWorldTransform().getOrigin());
+            b.rot = b.prevRot = fromBt(body.getWorldTransform().getRotation());
+            b.vel = Vec3(0);
         }
         body.setActivationState(DISABLE_DEACTIVATION);
     }
 
     /// Re-enters the body with a compound of its solid colliders and its current settings.
     void rebuildBody(BodyRec& b) {
+        flushPose(b, false);
         b.partsDirty = false;
         b.boxStale = true;
         world.removeRigidBody(b.body.get());
@@ -831,9 +857,40 @@ struct PhysicsWorld::Impl {
             world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, 0);
     }
 
+    /// Tells Bullet the pose of a kinematic body that moved while the world held still: as
+    /// it stands after the last step (`withinStep` false, velocities as that step found them),
+    /// or, in a step that turns out to simulate after all, as it moved in this step (from its
+    /// pose at the step before, for Bullet to work out how fast).
+    void flushPose(BodyRec& b, bool withinStep) {
+        if (!b.posePending) return;
+        b.posePending = false;
+        --pendingPoses;
+        btRigidBody& body = *b.body;
+        const btTransform now = pose(b.pos, b.rot), was = pose(b.prevPos, b.prevRot);
+        body.setWorldTransform(now);
+        body.setInterpolationWorldTransform(withinStep ? was : now);
+        b.boxStale = true;
+        if (withinStep) return;
+        btVector3 linear = toBt(b.vel), angular(0, 0, 0);
+        if (stepDt != 0 && !(now.getBasis() == was.getBasis()))
+            btTransformUtil::calculateVelocity(was, now, stepDt, linear, angular);
+        body.setLinearVelocity(linear);
+        body.setAngularVelocity(angular);
+        body.setInterpolationLinearVelocity(linear);
+        body.setInterpolationAngularVelocity(angular);
+    }
+
+    void flushPoses(bool withinStep) {
+        if (!pendingPoses) return;
+        for (auto& b : bodies)
+            if (b) flushPose(*b, withinStep);
+    }
+
     /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
     /// `dynamics` false brings only the contact finder up to date (after the write-back).
-    void sync(bool dynamics) {
+    /// `stepStart`: the first sync of a step, which moves the kinematic bodies' poses on by a
+    /// step; while `holding` (nothing to simulate) their poses stay in their records.
+    void sync(bool dynamics, bool stepStart = false) {
         settleRemovals();
         if (ownersDirty) refreshOwners();
         // Every collider is looked at: its record, its component and its object are asked
@@ -859,7 +916,11 @@ struct PhysicsWorld::Impl {
         const std::size_t nb = bodies.size();
         for (std::size_t i = 0; i < nb; ++i) {
             // As for the colliders: record, component and object asked for ahead.
-            if (i + 8 < nb) __builtin_prefetch(bodies[i + 8].get());
+            if (i + 8 < nb) {
+                const char* ahead = reinterpret_cast<const char*>(bodies[i + 8].get());
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
             if (i + 4 < nb) {
                 __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
                 __builtin_prefetch(bodies[i + 4]->object);
@@ -868,7 +929,7 @@ struct PhysicsWorld::Impl {
                 const BodyRec& ahead = *bodies[i + 2];
                 if (ahead.object->transformVersion() != ahead.poseVersion) {
                     ahead.object->prefetchWorld(true);
-                    __builtin_prefetch(&ahead.body->getWorldTransform());
+                    if (!holding || !ahead.kinematic) __builtin_prefetch(&ahead.body->getWorldTransform());
                 }
             }
             BodyRec* b = bodies[i].get();
@@ -877,6 +938,28 @@ struct PhysicsWorld::Impl {
                 rebuildBody(*b);
             GameObject& o = *b->object;
             const bool moved = o.transformVersion() != b->poseVersion;
+            if (b->kinematic) {
+                // Bullet is told first where it stood after the last step.
+                if (!holding) flushPose(*b, false);
+                if (stepStart) {
+                    b->prevPos = b->pos;
+                    b->prevRot = b->rot;
+                }
+                if (moved) {
+                    b->pos = o.position();
+                    b->rot = o.rotation();
+                }
+                if (holding) {
+                    // Bullet's copy waits; the velocity is worked out as Bullet would.
+                    if (moved) {
+                        b->poseVersion = o.transformVersion();
+                        if (!b->posePending) ++pendingPoses;
+                        b->posePending = true;
+                    }
+                    if (stepDt != 0) b->vel = (b->pos - b->prevPos) * (1 / stepDt);
+                    continue;
+                }
+            }
             if (moved) {
                 b->poseVersion = o.transformVersion();
                 // Set in place, as for a collider's pose.
@@ -952,7 +1035,7 @@ struct PhysicsWorld::Impl {
     /// distance. A trigger meeting a box, as boxes, only needs to know whether they overlap,
     /// not where: that is answered by separating axes, without contact points.
     bool touches(const ColliderRec& a, const ColliderRec& b) {
-        if ((a.trigger || b.trigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        if ((a.searchTrigger || b.searchTrigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
         const btCollisionShape* sa = a.shape.get();
         const btCollisionShape* sb = b.shape.get();
         a.sensor->setWorldTransform(a.world);
@@ -1006,7 +1089,7 @@ struct PhysicsWorld::Impl {
                 ColliderRec* a = &r;
                 ColliderRec* b = &o;
                 if (b->order < a->order) std::swap(a, b);
-                current.push_back(makePair(a, b, a->trigger || b->trigger));
+                current.push_back(makePair(a, b, a->searchTrigger || b->searchTrigger));
             });
         }
         contactDirty.clear();
@@ -1119,6 +1202,8 @@ void PhysicsWorld::addBody(RigidBody& b) {
     r->body->setUserPointer(r.get());
     r->kinematic = !b.isKinematic;  // so the first configuration settles everything
     r->poseVersion = o.transformVersion();
+    r->pos = r->prevPos = o.position();
+    r->rot = r->prevRot = o.rotation();
     b.physicsHandle = r.get();
     BodyRec& rec = *r;
     r->slot = I.bodies.size();
@@ -1134,6 +1219,10 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     if (!r) return;
     b.physicsHandle = nullptr;
     I.countDynamic(*r, false);
+    if (r->posePending) {
+        r->posePending = false;
+        --I.pendingPoses;
+    }
     for (ColliderRec* c : r->members) {
         // Its colliders stand where they are until the next step finds their new owner;
         // pairs that no longer count end without a leave.
@@ -1156,17 +1245,30 @@ void PhysicsWorld::bodyChanged(RigidBody& b) {
 
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
     Impl& I = *impl_;
-    I.sync(true);
+    // With no dynamic body and nothing acting in the step there is nothing to simulate: the
+    // kinematic bodies' moves and velocities are kept in their records until there is.
+    I.holding = I.dynamicBodies == 0 && I.actions.empty();
+    I.stepDt = dt;
+    I.sync(true, true);
+    if (I.holding && I.dynamicBodies > 0) {
+        // A body turned dynamic in the sync: this step simulates after all.
+        I.holding = false;
+        I.flushPoses(true);
+    }
     if (!I.actions.empty()) {
         for (std::size_t i = 0; i < I.actions.size(); ++i)
             if (I.actions[i]) I.actions[i]->physicsStep(*this, dt);
         std::erase(I.actions, nullptr);
         I.sync(true);  // the controllers moved their objects
     }
-    if (I.dynamicBodies > 0 || !I.actions.empty())
+    if (I.holding)
+        ;  // the kinematic bodies' velocities were worked out in the sync
+    else if (I.dynamicBodies > 0 || !I.actions.empty())
         I.world.stepSimulation(dt, 0);
     else
         I.world.holdStill(dt);
+    I.lastStepHeld = I.holding;
+    I.holding = false;
     // Only the write-back can have moved anything since the sync above; with no dynamic body
     // there is nothing to write back.
     if (I.dynamicBodies > 0 && I.writeBack()) I.sync(false);
@@ -1175,7 +1277,8 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
 
 Vec3 PhysicsWorld::velocity(const RigidBody& b) const {
     const BodyRec* r = Impl::live(b);
-    return r ? fromBt(r->body->getLinearVelocity()) : Vec3(0);
+    if (!r) return Vec3(0);
+    return impl_->lastStepHeld && r->kinematic ? r->vel : fromBt(r->body->getLinearVelocity());
 }
 
 void PhysicsWorld::setVelocity(RigidBody& b, const Vec3& v) {
@@ -1225,9 +1328,13 @@ void PhysicsWorld::removeAction(PhysicsAction& a) {
 
 Vec3 PhysicsWorld::gravity() const { return kGravity; }
 
-btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return impl_->world; }
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() {
+    impl_->flushPoses(false);
+    return impl_->world;
+}
 
 btRigidBody* PhysicsWorld::bulletBody(const RigidBody& b) const {
+    impl_->flushPoses(false);
     const BodyRec* r = Impl::rec(b);
     return r ? r->body.get() : nullptr;
 }

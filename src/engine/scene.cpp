@@ -87,7 +87,7 @@ void Scene::registerComponent(Component* c) {
     std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
     for (int i = 0; i < 4; ++i) {
         if (!listed[i]) continue;
-        c->sceneSlots_[i] = lists[i]->size();
+        c->sceneSlots_[i] = static_cast<std::uint32_t>(lists[i]->size());
         lists[i]->push_back(c);
     }
 }
@@ -96,7 +96,7 @@ void Scene::unregisterComponent(Component* c) {
     if (c->sceneSlots_[0] != Component::kNoSlot && listensForStay(c)) --stayListeners_;
     std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
     for (int i = 0; i < 4; ++i) {
-        std::size_t& slot = c->sceneSlots_[i];
+        std::uint32_t& slot = c->sceneSlots_[i];
         if (slot == Component::kNoSlot) continue;
         (*lists[i])[slot] = nullptr;
         slot = Component::kNoSlot;
@@ -112,7 +112,7 @@ void Scene::compact() {
         std::size_t n = 0;
         for (Component* c : list)
             if (c) {
-                c->sceneSlots_[i] = n;
+                c->sceneSlots_[i] = static_cast<std::uint32_t>(n);
                 list[n++] = c;
             }
         list.resize(n);

@@ -2,6 +2,7 @@
 #include "engine/ui.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.hpp"
 #include "engine/game_object.hpp"
@@ -184,6 +185,69 @@ void Slider::describe(TypeBuilder<Slider>& t) {
     t.method("setValue", &Slider::setValue);
 }
 
+void SteeringWheel::turnBy(float degrees) {
+    if (!isActiveAndEnabled() || !std::isfinite(degrees)) return;
+    held_ = true;
+    turn_ = std::clamp(turn_ + degrees, -maxTurn, maxTurn);
+    write();
+}
+
+void SteeringWheel::holdAt(float steering) {
+    if (!isActiveAndEnabled() || !std::isfinite(steering)) return;
+    held_ = true;
+    turn_ = std::clamp(steering, -1.0f, 1.0f) * maxTurn;
+    write();
+}
+
+void SteeringWheel::letGo() {
+    if (!held_) return;
+    held_ = false;
+    turn_ = 0;
+    write();
+}
+
+void SteeringWheel::write() { engine().input().wheelSteering = held_ && maxTurn > 0 ? turn_ / maxTurn : 0; }
+
+float SteeringWheel::shownTurn() const { return std::clamp(engine().input().steering, -1.0f, 1.0f) * maxTurn; }
+
+namespace {
+std::string checkTurn(const float& v) {
+    if (v > 0 && v <= 720) return "";
+    return "must be above 0 and at most 720 (degrees from the middle to full lock)";
+}
+}  // namespace
+
+void SteeringWheel::describe(TypeBuilder<SteeringWheel>& t) {
+    layout(t);
+    t.field("maxTurn", &SteeringWheel::maxTurn, &checkTurn);
+    t.privateField("turn", &SteeringWheel::turn_);
+    t.method("holdAt", &SteeringWheel::holdAt);
+    t.method("letGo", &SteeringWheel::letGo);
+}
+
+void ControlStyleLayout::apply() {
+    const int style = engine().controlStyle;
+    const RefList<GameObject>* lists[] = {&touchButtons, &tilt, &steeringWheel};
+    const auto listed = [&](const GameObject* o, int in) {
+        if (in < 0 || in > 2) return false;
+        for (const auto& r : *lists[in])
+            if (r.tryGet() == o) return true;
+        return false;
+    };
+    for (int i = 0; i < 3; ++i)
+        for (const auto& r : *lists[i])
+            if (GameObject* o = r.tryGet()) {
+                const bool show = listed(o, style);
+                if (o->activeSelf() != show) o->setActive(show);
+            }
+}
+
+void ControlStyleLayout::describe(TypeBuilder<ControlStyleLayout>& t) {
+    t.field("touchButtons", &ControlStyleLayout::touchButtons);
+    t.field("tilt", &ControlStyleLayout::tilt);
+    t.field("steeringWheel", &ControlStyleLayout::steeringWheel);
+}
+
 void Joystick::describe(TypeBuilder<Joystick>& t) {
     layout(t);
     t.field("stick", &Joystick::stick);
@@ -196,5 +260,7 @@ RAILSITE_COMPONENT(HoldButton)
 RAILSITE_COMPONENT(DriveButton)
 RAILSITE_COMPONENT(Slider)
 RAILSITE_COMPONENT(Joystick)
+RAILSITE_COMPONENT(SteeringWheel)
+RAILSITE_COMPONENT(ControlStyleLayout)
 
 }  // namespace rs

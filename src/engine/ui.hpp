@@ -136,6 +136,58 @@ public:
     static void describe(TypeBuilder<Slider>& t);
 };
 
+/// An on-screen steering wheel. A finger turns it about its centre, up to `maxTurn` degrees
+/// either way; while held it steers as far as it is turned (full lock at `maxTurn`, clockwise
+/// to the right) and let go it springs back to the middle. Its steering adds to the keys' and
+/// the drive buttons' (Input::wheelSteering). It is drawn turned as far as the vehicle is
+/// steered, so the keys turn it too.
+class SteeringWheel : public Widget {
+public:
+    /// Degrees the wheel turns from the middle to full lock.
+    float maxTurn = 135;
+
+    /// A finger drags it round by this many degrees (clockwise positive), holding it.
+    void turnBy(float degrees);
+    /// Holds it turned to this share of full lock, -1 .. 1 (a finger kept there).
+    void holdAt(float steering);
+    /// The finger lifts: back to the middle, no more steering from it.
+    void letGo();
+    bool held() const { return held_; }
+    /// Degrees the finger has it turned (0 while nobody holds it).
+    float turn() const { return turn_; }
+    /// Degrees to draw it turned: the steering the vehicles get now, at this wheel's lock.
+    float shownTurn() const;
+
+    void onDisable() override { letGo(); }
+    void onDestroy() override { letGo(); }
+
+    static void describe(TypeBuilder<SteeringWheel>& t);
+
+private:
+    void write();
+    float turn_ = 0;
+    bool held_ = false;
+};
+
+/// Shows the driving controls of the run-wide control style (Engine::controlStyle) and hides
+/// those of the other styles: each list names the objects of one style, and an object may be
+/// in several. It looks when it is shown and on every frame tick, so a style chosen meanwhile
+/// shows at once.
+class ControlStyleLayout : public Component {
+public:
+    RefList<GameObject> touchButtons;
+    RefList<GameObject> tilt;
+    RefList<GameObject> steeringWheel;
+
+    void onEnable() override { apply(); }
+    void update() override { apply(); }
+
+    static void describe(TypeBuilder<ControlStyleLayout>& t);
+
+private:
+    void apply();
+};
+
 /// An on-screen joystick that writes the left or right stick of Input.
 class Joystick : public Widget {
 public:

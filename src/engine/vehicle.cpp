@@ -28,6 +28,62 @@ bool inSubtree(const GameObject* o, const GameObject& root) {
     return false;
 }
 
+/// Where the segment from `from` to `to` first enters the box of half extents `half` placed
+/// by `box`: the fraction along the segment and the face's outward normal, worked out exactly
+/// (Bullet's own ray test against a box stops within a centimetre, and a different centimetre
+/// at every pose: under a standing vehicle's springs that is a push that never dies away).
+bool segmentEntersBox(const btTransform& box, const btVector3& half, const btVector3& from, const btVector3& to,
+                      btScalar& fraction, btVector3& normal) {
+    const btTransform toLocal = box.inverse();
+    const btVector3 a = toLocal(from), d = toLocal(to) - a;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < btScalar(1e-12)) {
+            if (a[i] < -half[i] || a[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+        btScalar s = -1;  // the face entered: the low one when moving up the axis
+        if (t0 > t1) std::swap(t0, t1), s = 1;
+        if (t0 > enter) enter = t0, axis = i, side = s;
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // the segment starts inside
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    fraction = enter;
+    normal = box.getBasis() * n;
+    return true;
+}
+
+/// The exact first hit of the segment on a box, or on the boxes of a compound; false for any
+/// other shape, whose hit Bullet's own test gives.
+bool exactHit(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& fraction,
+              btVector3& normal) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& at = o.getWorldTransform();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)
+        return segmentEntersBox(at, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), from, to,
+                                fraction, normal);
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    bool hit = false;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        btScalar f;
+        btVector3 n;
+        if (segmentEntersBox(at * compound->getChildTransform(i),
+                             static_cast<const btBoxShape*>(child)->getHalfExtentsWithMargin(), from, to, f, n) &&
+            (!hit || f < fraction))
+            fraction = f, normal = n, hit = true;
+    }
+    return hit;
+}
+
 /// Wheel rays that see neither the vehicle nor anything on it.
 struct WheelRays : btVehicleRaycaster {
     PhysicsWorld* world = nullptr;
@@ -49,6 +105,14 @@ struct WheelRays : btVehicleRaycaster {
         if (!cb.hasHit()) return nullptr;
         auto* ground = const_cast<btRigidBody*>(btRigidBody::upcast(cb.m_collisionObject));
         if (!ground || !ground->hasContactResponse()) return nullptr;
+        btScalar fraction;
+        btVector3 normal;
+        if (exactHit(*cb.m_collisionObject, from, to, fraction, normal)) {
+            result.m_hitPointInWorld = from.lerp(to, fraction);
+            result.m_hitNormalInWorld = normal;
+            result.m_distFraction = fraction;
+            return ground;
+        }
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
@@ -64,11 +128,70 @@ struct Layout {
 
 }  // namespace
 
+namespace {
+
+constexpr int kStillSteps = 25;       // half a second standing still before it is held
+constexpr float kStillSpeed = 1e-3f;  // m/s, and rad/s for turning
+constexpr float kMovedAway = 1e-4f;   // m and rad: farther from the held pose than a held step takes it
+
+void stopBody(btRigidBody& body) {
+    const btVector3 zero(0, 0, 0);
+    body.setLinearVelocity(zero);
+    body.setAngularVelocity(zero);
+    body.setInterpolationLinearVelocity(zero);
+    body.setInterpolationAngularVelocity(zero);
+}
+
+}  // namespace
+
 struct VehicleController::Bullet {
     WheelRays rays;
     std::unique_ptr<btRaycastVehicle> vehicle;
     const btRigidBody* chassis = nullptr;
     Layout layout{};
+    // Standing still: how many steps so far, and once held, where (see holdParked).
+    int stillSteps = 0;
+    bool held = false;
+    btTransform restPose;
+
+    void letGo() {
+        held = false;
+        stillSteps = 0;
+    }
+
+    /// Holds a vehicle that stands still, untouched by input, where it settled. Settled on
+    /// exact wheel rays it comes within a millionth of rest, but the floats' last bits can go
+    /// on trading places every few steps; held, its chassis goes back to the same pose at rest
+    /// before every step, so every step ends in the very same place and no part of it moves.
+    /// Any driving input lets go, and so does anything else moving it: a script putting it
+    /// elsewhere, or a push met in a step.
+    void holdParked(btRigidBody& body, bool idle) {
+        if (held) {
+            // Held, each step starts from rest at the held pose and ends within a hair of it;
+            // farther, or faster, something else moved it: a script, or a push in that step.
+            const btTransform& at = body.getWorldTransform();
+            const bool moved = (at.getOrigin() - restPose.getOrigin()).length() > kMovedAway ||
+                               at.getRotation().angleShortestPath(restPose.getRotation()) > kMovedAway ||
+                               body.getLinearVelocity().length() >= kStillSpeed ||
+                               body.getAngularVelocity().length() >= kStillSpeed;
+            if (!idle || moved) letGo();
+        }
+        if (!held) {
+            bool still = idle && body.getLinearVelocity().length() < kStillSpeed &&
+                         body.getAngularVelocity().length() < kStillSpeed;
+            for (int i = 0; still && i < vehicle->getNumWheels(); ++i)
+                still = vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+            stillSteps = still ? stillSteps + 1 : 0;
+            if (stillSteps < kStillSteps) return;
+            held = true;
+            restPose = body.getWorldTransform();
+            stopBody(body);
+            return;
+        }
+        body.setWorldTransform(restPose);
+        body.setInterpolationWorldTransform(restPose);
+        stopBody(body);
+    }
 };
 
 VehicleController::~VehicleController() = default;
@@ -102,9 +225,11 @@ void VehicleController::onDestroy() { onDisable(); }
 
 void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
     auto* rb = gameObject().getComponent<RigidBody>();
-    if (!rb || rb->isKinematic) return;  // a kinematic vehicle stands where scripts put it
+    if (!rb || rb->isKinematic || !world.bulletBody(*rb) || world.bulletBody(*rb)->getInvMass() <= 0) {
+        if (bullet_) bullet_->letGo();  // a kinematic vehicle stands where scripts put it
+        return;
+    }
     btRigidBody* chassis = world.bulletBody(*rb);
-    if (!chassis || chassis->getInvMass() <= 0) return;
 
     if (!bullet_) bullet_ = std::make_unique<Bullet>();
     Bullet& b = *bullet_;
@@ -133,6 +258,7 @@ void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
         }
         b.chassis = chassis;
         b.layout = layout;
+        b.letGo();
     }
 
     Engine& e = engine();
@@ -159,6 +285,7 @@ void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
         b.vehicle->setBrake(brake, i);
         b.vehicle->setSteeringValue(i < 2 ? angle : 0, i);
     }
+    b.holdParked(*chassis, throttle == 0 && steer == 0);
     b.vehicle->updateVehicle(dt);
 }
 

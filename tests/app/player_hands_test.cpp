@@ -139,11 +139,13 @@ TEST_F(PlayerHands, DriveButtonsAndTheScenariosPedalsAddUp) {
         {"cancel", "drive 1 0\nhold Canvas/Reverse\nrun 2\nexpect position Car 0 0 0 within 0.1\n"},
         // The brake button holds the car against full throttle.
         {"brake", "hold Canvas/Brake\ndrive 1 0 for 2\nexpect position Car 0 0 0 within 0.1\n"},
-        // A held button that is hidden lets go: the car coasts to a stop instead of driving on.
+        // A held button that is hidden lets go: the car brakes to a stop instead of driving on
+        // (a second at 8 m/s² is 4 m, braking from 8 m/s at 12 m/s² 2.7 m more).
         {"hidden", "hold Canvas/Gas\nrun 1\nhide Canvas/Gas\nbrake on\nrun 2\nbrake off\nrun 1\n"
-                   "expect position Car 0 0 5 within 1.5\n"},
-        // A finger on the gas button (bottom right) drives; lifting it lets go.
-        {"finger", "touch 1180 620\nrun 2\nuntouch\nbrake on\nrun 2\nexpect position Car 0 0 19 within 2\n"},
+                   "expect position Car 0 0 6.7 within 1.5\n"},
+        // A finger on the gas button (bottom right) drives; lifting it lets go (two seconds of
+        // gas to the top speed of 12 m/s are 15 m, braking from it 6 m more).
+        {"finger", "touch 1180 620\nrun 2\nuntouch\nbrake on\nrun 2\nexpect position Car 0 0 21 within 2\n"},
         // A finger on the on-screen stick walks the worker forward (+Z) while it holds it.
         {"stick", "touch 640 540\nrun 1\nuntouch\nrun 1\nexpect position Worker 20 0 2.5 within 0.1\n"},
         // `for` lets go afterwards.

@@ -145,3 +145,47 @@ TEST(DesktopApp, TheSecondStartLoadsEveryProgramFromTheSaveFolder) {
         }
     }
 }
+
+// The high look's picture is drawn at a pinned share of the window when one is asked for (on
+// the command line over window.json, which keeps it); otherwise the player's window and the
+// benchmark let it follow the frame time, and pictures are drawn at the full size.
+TEST(DesktopApp, ThePictureScaleIsPinnedWhenAskedAndFullInPicturesUnlessAsked) {
+    using Mode = DesktopApp::Mode;
+    const struct {
+        Mode mode;
+        const char* option;  // --scale
+        const char* file;    // window.json
+        bool follows;
+        float scale;
+        const char* kept;  // what window.json says after the window closed ("" for nothing)
+    } cases[] = {
+        {Mode::Screenshot, "", "", false, 1.0f, ""},
+        {Mode::Screenshot, "0.7", "", false, 0.7f, ""},
+        {Mode::Bench, "", "", true, 1.0f, ""},
+        {Mode::Play, "", R"({"scale": 0.85})", false, 0.85f, "0.85"},
+        {Mode::Play, "auto", R"({"scale": 0.85})", true, 1.0f, "auto"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " over " + c.file);
+        rstest::TempDir dir;
+        if (*c.file) dir.write("window.json", c.file);
+        railsite::PlayOptions options;
+        options.contentDir = RAILSITE_DESKTOP_TEST_DATA "/content";
+        options.saveDir = dir.path();
+        options.graphics = "high";
+        options.pictureScale = c.option;
+        {
+            DesktopApp app(options, c.mode);
+            app.start();
+            app.frame(1.0f / 60);
+            app.present();
+            EXPECT_EQ(app.pictureScaleFollows(), c.follows);
+            EXPECT_FLOAT_EQ(app.pictureScale(), c.scale);
+        }
+        if (c.mode != Mode::Play) continue;
+        std::ifstream in(dir.path() / "window.json");
+        const auto j = nlohmann::json::parse(in);
+        EXPECT_EQ(j.contains("scale") ? (j["scale"].is_string() ? j["scale"].get<std::string>() : j["scale"].dump()) : "",
+                  c.kept);
+    }
+}

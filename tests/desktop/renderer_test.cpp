@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <utility>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "desktop/gl_window.hpp"
@@ -28,17 +30,20 @@ MeshInstance box(float z, glm::vec4 color) {
 
 // Also under a panel dimming the view to 0.35 (FrameView::tint), which the high look draws
 // without its edge pass: straight into a window with a depth buffer, through the picture into
-// one without.
+// one without; and with the high look's picture smaller than the window, scaled up into it.
 TEST(Renderer, TheNearerBoxHidesTheFartherOneWithOrWithoutAWindowDepthBuffer) {
     for (const GraphicsQuality look : {GraphicsQuality::Low, GraphicsQuality::High})
         for (const bool depth : {true, false})
-            for (const float light : {1.0f, 0.35f}) {
+            for (const float light : {1.0f, 0.35f})
+                for (const float scale : {1.0f, 0.6f}) {
+                if (look == GraphicsQuality::Low && scale < 1) continue;  // the low look has no picture to scale
                 SCOPED_TRACE(std::string(railsite::desktop::graphicsQualityName(look)) +
                              (depth ? ", window with depth" : ", window without depth") + ", view's light " +
-                             std::to_string(light));
+                             std::to_string(light) + ", picture at " + std::to_string(scale));
                 GlWindow w(depth);
                 ASSERT_NE(w.gl, nullptr) << SDL_GetError();
                 Renderer renderer(look);
+                renderer.setPictureScale(scale);
                 FrameView frame;
                 frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
                 frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
@@ -52,15 +57,44 @@ TEST(Renderer, TheNearerBoxHidesTheFartherOneWithOrWithoutAWindowDepthBuffer) {
                 const auto c = w.centre();
                 EXPECT_GT(c[0], 128 * light);
                 EXPECT_LT(c[1], 64 * light);
-            }
+                }
+}
+
+// A picture smaller than the window still fills all of it, to its corners, whatever the
+// scale (and one out of range is kept to the range, not a picture of no pixels).
+TEST(Renderer, ASmallerPictureFillsTheWholeWindow) {
+    for (const float scale : {0.85f, 0.6f, 0.25f, 0.0f, -3.0f}) {
+        SCOPED_TRACE("picture at " + std::to_string(scale));
+        GlWindow w(false);
+        ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+        Renderer renderer(GraphicsQuality::High);
+        renderer.setPictureScale(scale);
+        EXPECT_GE(renderer.pictureScale(), Renderer::kSmallestPictureScale);
+        FrameView frame;
+        frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
+        frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+        frame.sun.ambient = 1;
+        // A wall across the whole view.
+        frame.opaque[static_cast<int>(MeshKind::Box)].push_back(
+            MeshInstance{glm::scale(glm::mat4(1), glm::vec3(40, 40, 1)), glm::vec4(1, 0, 0, 1)});
+        renderer.draw(frame, kSize, kSize);
+        for (const auto& [x, y] : {std::pair{0, 0}, {kSize - 1, 0}, {0, kSize - 1}, {kSize - 1, kSize - 1}, {32, 32}}) {
+            const auto c = w.at(x, y);
+            EXPECT_GT(c[0], 128) << x << ", " << y;
+            EXPECT_LT(c[1], 64) << x << ", " << y;
+        }
+    }
 }
 
 // The high look draws the sky over the rows above everything of the scene straight into the
 // window: a box standing high in the view, its top near the window's, keeps its top rows.
 TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
+    for (const float scale : {1.0f, 0.6f}) {
+    SCOPED_TRACE("picture at " + std::to_string(scale));
     GlWindow w(false);
     ASSERT_NE(w.gl, nullptr) << SDL_GetError();
     Renderer renderer(GraphicsQuality::High);
+    renderer.setPictureScale(scale);
     FrameView frame;
     frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, 0), glm::vec3(0, 0, 1));
     frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
@@ -75,6 +109,7 @@ TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
     EXPECT_LT(box[2], 64) << "the box, not the sky";
     EXPECT_GT(sky[2], 128);
     EXPECT_LT(sky[0], 128) << "the sky above it";
+    }
 }
 
 // Under a solid widget the view is not shaded (the widget covers it), in either look; around
@@ -163,4 +198,44 @@ TEST(Renderer, AFrameShowingTheSameKeepsThePictureUnlessToldToForgetIt) {
     renderer.draw(frame, kSize, kSize);
     EXPECT_GT(renderer.drawCalls(), kept) << "a new colour is drawn";
     EXPECT_GT(w.centre()[1], 128);
+    renderer.draw(frame, kSize, kSize);
+    const auto green = w.centre();
+    renderer.setPictureScale(0.6f);
+    renderer.draw(frame, kSize, kSize);
+    EXPECT_GT(renderer.drawCalls(), kept) << "a picture of another size is drawn afresh";
+    EXPECT_EQ(w.centre(), green);
+}
+
+// Only the look a renderer starts in is made at first; switched to the other one (as the first
+// start's measure of the look may do), it draws that look as a renderer made in it does.
+TEST(Renderer, SwitchedToTheOtherLookItDrawsItAsOneMadeInIt) {
+    const std::array<std::array<GraphicsQuality, 2>, 2> switches = {{{GraphicsQuality::High, GraphicsQuality::Low},
+                                                                     {GraphicsQuality::Low, GraphicsQuality::High}}};
+    for (const auto& [made, chosen] : switches)
+        for (const bool depth : {true, false}) {
+            SCOPED_TRACE(std::string(railsite::desktop::graphicsQualityName(made)) + " then " +
+                         railsite::desktop::graphicsQualityName(chosen) + (depth ? ", window with depth" : ""));
+            GlWindow w(depth);
+            ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+            FrameView frame;
+            frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
+            frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+            frame.sun.ambient = 1;
+            frame.opaque[static_cast<int>(MeshKind::Box)].push_back(box(0, glm::vec4(1, 0, 0, 1)));
+            std::array<unsigned char, 4> expected{};
+            {
+                Renderer direct(chosen);
+                direct.draw(frame, kSize, kSize);
+                expected = w.centre();
+            }
+            Renderer renderer(made);
+            renderer.draw(frame, kSize, kSize);
+            renderer.setQuality(chosen);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            renderer.draw(frame, kSize, kSize);
+            EXPECT_EQ(renderer.quality(), chosen);
+            EXPECT_GT(w.centre()[0], 128) << "the red box";
+            EXPECT_EQ(w.centre(), expected);
+        }
 }

@@ -234,6 +234,8 @@ TEST(Screenshot, BadOptionsAreRefusedWithOneLineAndNoPicture) {
         {{"--level", "12"}, {"'--level'", "1 to 11"}},
         {{"--scenario", "x.scn", "--scene", "Yard"}, {"'--scene'", "'--scenario'"}},
         {{"--record", "x.scn"}, {"'--record'", "'--screenshot'"}},
+        {{"--scale", "0.1"}, {"'--scale'", "0.25 to 1"}},
+        {{"--scale", "full"}, {"'--scale'", "'auto'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "desktop/frame_view.hpp"
+#include "engine/engine.hpp"
 #include "engine/game_object.hpp"
 #include "support/test_app.hpp"
 
@@ -33,6 +36,7 @@ const char* kMenu = R"(
   { "name": "Upright", "components": [ { "type": "Slider", "anchor": [0.6, 0.5], "size": [40, 400], "minValue": -1, "maxValue": 1 } ] },
   { "name": "Stick", "components": [ { "type": "Joystick", "anchor": [0.1, 0.9], "size": [100, 100] } ] },
   { "name": "Look", "components": [ { "type": "Joystick", "anchor": [0.9, 0.9], "size": [100, 100], "stick": "right" } ] },
+  { "name": "Wheel", "components": [ { "type": "SteeringWheel", "anchor": [0.5, 0.75], "size": [200, 200], "maxTurn": 180 } ] },
   { "name": "Cover", "active": false, "components": [ { "type": "Image", "anchor": [0.75, 0.5], "size": [640, 720], "order": 5 } ] },
   { "name": "Lamp", "active": false }
 )";
@@ -209,6 +213,37 @@ TEST(WidgetInput, TwoFingersWorkTwoWidgetsAtOnce) {
     EXPECT_TRUE(m.lampOn()) << "the other finger still holds";
     m.input.releaseAll();
     EXPECT_FALSE(m.lampOn());
+}
+
+// A finger on the steering wheel turns it round its centre (clockwise to the right), through
+// more than half a turn without jumping at the left; at full lock the finger slips on, and
+// turning back takes the wheel back from the lock at once; near the centre it does not turn
+// it; the finger lifting lets go.
+TEST(WidgetInput, ASteeringWheelFollowsTheFingerRoundItsCentre) {
+    Menu m;
+    auto& wheel = *m.object("Wheel").getComponent<rs::SteeringWheel>();
+    const glm::vec2 centre = m.ref(640, 540);
+    const auto onRim = [&](float degreesFromTop) {
+        const float a = glm::radians(degreesFromTop - 90);
+        return centre + glm::vec2(std::cos(a), std::sin(a)) * 80.0f * m.screen.scale();
+    };
+    m.down(onRim(0));
+    EXPECT_TRUE(wheel.held());
+    EXPECT_EQ(wheel.turn(), 0) << "taking hold does not turn it";
+    struct Step {
+        float to;    // where the finger goes round the rim, degrees clockwise from the top
+        float turn;  // how far the wheel is turned then
+    };
+    for (const Step& st : {Step{45, 45}, Step{90, 90}, Step{170, 170}, Step{200, 180}, Step{150, 130}, Step{-20, -40}}) {
+        m.input.pointerMove(WidgetInput::kMouse, onRim(st.to), m.screen);
+        EXPECT_NEAR(wheel.turn(), st.turn, 1e-3f) << "finger at " << st.to;
+    }
+    m.input.pointerMove(WidgetInput::kMouse, centre + glm::vec2(3, 3), m.screen);
+    EXPECT_NEAR(wheel.turn(), -40, 1e-3f) << "at the centre the finger says nothing";
+    EXPECT_NEAR(m.app->engine().input().wheelSteering, -40.0f / 180, 1e-5f);
+    m.input.pointerUp(WidgetInput::kMouse, centre, m.screen);
+    EXPECT_FALSE(wheel.held());
+    EXPECT_EQ(m.app->engine().input().wheelSteering, 0);
 }
 
 TEST(LoadingBars, FillOverThreeSecondsFromWhenShown) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/play.hpp"
 #include "support/test_app.hpp"
 
 using railsite::desktop::loadWindowSettings;
@@ -18,7 +19,7 @@ TEST(WindowSettings, MissingFileGivesTheDefaultsQuietly) {
 
 TEST(WindowSettings, SavedWindowComesBack) {
     rstest::TempDir dir;
-    const WindowSettings saved{1600, 900, true, "low"};
+    const WindowSettings saved{1600, 900, true, "low", "auto"};
     ASSERT_EQ(saveWindowSettings(dir.path() / "sub" / "window.json", saved), "");
     std::string problem;
     EXPECT_EQ(loadWindowSettings(dir.path() / "sub" / "window.json", problem), saved);
@@ -26,11 +27,30 @@ TEST(WindowSettings, SavedWindowComesBack) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "sub" / "window.json.new"));
 }
 
+TEST(WindowSettings, PinnedPictureScaleComesBack) {
+    const struct {
+        const char* kept;
+        std::optional<float> pinned;
+    } cases[] = {{"0.7", 0.7f}, {"1", 1.0f}, {"0.25", 0.25f}, {"auto", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        rstest::TempDir dir;
+        WindowSettings saved;
+        saved.pictureScale = c.kept;
+        ASSERT_EQ(saveWindowSettings(dir.path() / "window.json", saved), "");
+        std::string problem;
+        const WindowSettings loaded = loadWindowSettings(dir.path() / "window.json", problem);
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(railsite::pinnedPictureScale(loaded.pictureScale), c.pinned);
+        EXPECT_EQ(loaded.pictureScale.empty(), std::string(c.kept).empty());
+    }
+}
+
 TEST(WindowSettings, MissingKeysKeepTheirDefaults) {
     rstest::TempDir dir;
     std::string problem;
     const auto s = loadWindowSettings(dir.write("window.json", R"({"width": 800, "extra": "ignored"})"), problem);
-    EXPECT_EQ(s, (WindowSettings{800, 720, false, ""}));
+    EXPECT_EQ(s, (WindowSettings{800, 720, false, "", ""}));
     EXPECT_EQ(problem, "");
 }
 
@@ -49,6 +69,11 @@ TEST(WindowSettings, DamagedFileGivesTheDefaultsAndOneMessageNamingIt) {
         {R"({"fullscreen": "yes"})", "'fullscreen'"},
         {R"({"graphics": "ultra"})", "'graphics'"},
         {R"({"graphics": 1})", "'graphics'"},
+        {R"({"scale": 0.1})", "'scale'"},
+        {R"({"scale": 1.5})", "'scale'"},
+        {R"({"scale": "0.7"})", "'scale'"},
+        {R"({"scale": "full"})", "'scale'"},
+        {R"({"scale": true})", "'scale'"},
         {R"({"width": 1e400})", "not valid JSON"},  // found by fuzzing: aborted the window
     };
     for (const auto& c : cases) {

@@ -605,6 +605,77 @@ TEST(PhysicsBodies, ScriptsMoveKinematicBodiesAndStaticCollidersAndBodiesFollow)
     EXPECT_LT(w.at("Crate").position().y, -2.0f);
 }
 
+TEST(PhysicsBodies, AKinematicBodysVelocityFollowsItsMovesWhetherOrNotAnythingIsSimulated) {
+    // With no dynamic body the world has nothing to simulate and keeps kinematic bodies to
+    // itself; a dynamic body far away makes every tick a full one. Both read the same.
+    for (const bool simulating : {false, true}) {
+        SCOPED_TRACE(simulating ? "a dynamic body far away" : "nothing to simulate");
+        World w([simulating](rs::Scene& s) {
+            auto& cart = place(s.addRoot("Cart"), {0, 5, 0});
+            box(cart, {1, 1, 1});
+            body(cart, Body::Kinematic);
+            if (simulating) body(place(s.addRoot("Far"), {500, 0, 500}), Body::Floating);
+        });
+        rs::GameObject& cart = w.at("Cart");
+        auto& rb = *cart.getComponent<rs::RigidBody>();
+        for (int i = 0; i < 3; ++i) {
+            cart.setPosition(cart.position() + Vec3(0.1f, 0, -0.04f));
+            cart.rotate({0, 10, 0});  // a turn changes nothing of the speed along the way
+            w.ticks(1);
+            EXPECT_NEAR(rb.velocity().x, 5, 1e-3f);
+            EXPECT_NEAR(rb.velocity().z, -2, 1e-3f);
+        }
+        w.ticks(1);
+        EXPECT_EQ(rb.velocity(), Vec3(0));
+    }
+}
+
+TEST(PhysicsBodies, AKinematicBodyMovedWhileNothingWasSimulatedIsWhereItIsWhenSomethingFalls) {
+    // The paddle goes from far away to under the drop point while the world has nothing to
+    // simulate; then the world starts simulating and a crate falls onto the paddle, not
+    // through it to the ground.
+    struct Case {
+        const char* name;
+        bool dropLater;  // the crate is added afterwards, or it hangs kinematic and is let go
+        bool releaseInTheSameTick;
+    };
+    const std::vector<Case> cases = {
+        {"a dynamic body added", true, false},
+        {"a kinematic body let go after the move", false, false},
+        {"a kinematic body let go in the tick of the move", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([&c](rs::Scene& s) {
+            ground(s);
+            auto& paddle = place(s.addRoot("Paddle"), {20, 1, 20});
+            box(paddle, {3, 0.2f, 3});
+            body(paddle, Body::Kinematic);
+            if (!c.dropLater) {
+                auto& crate = place(s.addRoot("Crate"), {0, 3, 0});
+                box(crate, {1, 1, 1});
+                body(crate, Body::Kinematic);
+            }
+        });
+        w.ticks(2);
+        rs::GameObject& paddle = w.at("Paddle");
+        for (int i = 0; i < 20; ++i) {
+            paddle.setPosition(paddle.position() - Vec3(1, 0, 1));
+            if (i == 19 && c.releaseInTheSameTick) w.at("Crate").getComponent<rs::RigidBody>()->isKinematic = false;
+            w.ticks(1);
+        }
+        if (c.dropLater) {
+            auto& crate = place(w.app.scene().addRoot("Crate"), {0, 3, 0});
+            box(crate, {1, 1, 1});
+            body(crate, Body::Dynamic);
+        } else if (!c.releaseInTheSameTick) {
+            w.at("Crate").getComponent<rs::RigidBody>()->setKinematic(false);
+        }
+        w.app.run(1.5);
+        EXPECT_NEAR(w.at("Crate").position().y, 1.6f, 0.05f);  // on the paddle's top at 1.1
+    }
+}
+
 TEST(PhysicsQueries, RaycastHitsTheFirstSolidColliderAndSkipsTriggers) {
     World w([](rs::Scene& s) {
         ground(s);

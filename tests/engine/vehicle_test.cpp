@@ -253,3 +253,99 @@ TEST(Vehicle, ABoxColliderSwitchedOffStopsBlockingAndReportsNoMore) {
     EXPECT_TRUE(r.probe().hits.empty());
     EXPECT_GT(r.truck().position().z, 16);  // drove through where the box stands
 }
+
+// --- coming to rest -----------------------------------------------------------------------
+
+namespace {
+
+struct RestCase {
+    const char* name;
+    Vec3 at;             // where the truck stands, its origin on the ground
+    bool deckIsABody;    // the ground a kinematic body's box rather than a static collider
+    float deckTurn;      // the ground turned about Y, degrees
+};
+
+class ParkedVehicle : public ::testing::TestWithParam<RestCase> {};
+
+
+// A vehicle left standing settles on its springs and then stays exactly where it is, frame
+// after frame, wherever it stands: far out from the origin too, on a moving body's deck, on a
+// ground turned about the up axis.
+TEST_P(ParkedVehicle, SettlesAndThenStaysExactlyStill) {
+    const RestCase c = GetParam();
+    rstest::TestApp app({[&c](rs::Scene& s) {
+        auto& ground = s.addRoot("Ground");
+        ground.setLocalPosition(c.at + Vec3(0, -0.5f, 0));
+        ground.setLocalEulerAngles({0, c.deckTurn, 0});
+        ground.addComponent<rs::BoxCollider>().size = {60, 1, 60};
+        if (c.deckIsABody) ground.addComponent<rs::RigidBody>().isKinematic = true;
+        auto& truck = s.addRoot("Truck");
+        truck.setLocalPosition(c.at);
+        auto& body = truck.addComponent<rs::BoxCollider>();
+        body.size = {2.8f, 0.45f, 7};
+        body.center = {0, 0.52f, 0};
+        truck.addComponent<rs::RigidBody>().mass = 8;
+        auto& v = truck.addComponent<rs::VehicleController>();
+        v.wheelRadius = 0.55f;
+        v.wheelBase = 4.7f;
+        v.track = 2.5f;
+    }});
+    app.load();
+    app.run(4, 1.0f / 60);
+    const rs::GameObject& truck = *app.scene().findPath("Truck");
+    const Vec3 rest = truck.position();
+    const rs::Quat turn = truck.rotation();
+    EXPECT_NEAR(rest.y - c.at.y, -9.81f / (4 * 30), 0.002f) << "sunk by its weight on four springs";
+    for (int f = 0; f < 60; ++f) {
+        app.frames(1, 1.0f / 60);
+        ASSERT_EQ(truck.position(), rest) << "frame " << f;
+        ASSERT_EQ(truck.rotation(), turn) << "frame " << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, ParkedVehicle,
+                         ::testing::Values(RestCase{"OnASlab", {0, 0, 0}, false, 0},
+                                           RestCase{"FarFromTheOrigin", {150, 20, 392}, false, 0},
+                                           RestCase{"OnABodysDeck", {0, 0, 0}, true, 0},
+                                           RestCase{"OnATurnedGround", {10, 0, -5}, false, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standing still, a vehicle is held where it settled; whatever moves it lets go of it at once:
+// the throttle, a script putting it elsewhere, a push.
+struct LetGoCase {
+    const char* name;
+    void (*act)(Yard&);
+    Vec3 least;  // it moved at least this far along each axis within a second (0: any way)
+};
+
+class HeldVehicle : public ::testing::TestWithParam<LetGoCase> {};
+
+TEST_P(HeldVehicle, LetsGoWhenMoved) {
+    const LetGoCase c = GetParam();
+    Yard y;
+    y.app.run(2);  // standing still long enough to be held
+    const Vec3 held = y.truck().position();
+    y.app.run(0.5);
+    ASSERT_EQ(y.truck().position(), held);
+    c.act(y);
+    y.app.run(1);
+    const Vec3 moved = y.truck().position() - held;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (c.least[axis] == 0) continue;
+        EXPECT_GE(moved[axis] * (c.least[axis] > 0 ? 1 : -1), std::abs(c.least[axis])) << "axis " << axis;
+    }
+    EXPECT_NEAR(moved.y, 0, 0.05f) << "on its wheels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, HeldVehicle,
+    ::testing::Values(LetGoCase{"Throttle", [](Yard& y) { y.input().throttle = 1; }, {0, 0, 2}},
+                      LetGoCase{"Reverse", [](Yard& y) { y.input().throttle = -1; }, {0, 0, -2}},
+                      // Put a little aside and a little up: it stays there and drops back onto its wheels.
+                      LetGoCase{"PutElsewhere",
+                                [](Yard& y) { y.truck().setPosition(y.truck().position() + Vec3(3, 0.3f, 0)); },
+                                {2.9f, 0, 0}},
+                      LetGoCase{"Pushed", [](Yard& y) { y.body().setVelocity({0, 0, 3}); }, {0, 0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Widgets: button presses, hold buttons, sliders, and the bindings they run.
 #include <gtest/gtest.h>
 
+#include "engine/engine.hpp"
+#include "engine/game_object.hpp"
 #include "engine/script.hpp"
 #include "engine/ui.hpp"
 #include "support/test_app.hpp"
@@ -150,6 +152,66 @@ TEST_F(Widgets, SliderClampsAndReportsEachChange) {
     slider->setValue(-5);
     EXPECT_FLOAT_EQ(slider->value, -1);
     EXPECT_EQ(target->calls, (std::vector<std::string>{"Speed 1.5", "Speed 2", "Speed -1"}));
+}
+
+// The steering wheel steers as far as it is turned, up to full lock, adds to the keys'
+// steering, and springs back (no more steering) when let go or hidden.
+TEST_F(Widgets, ASteeringWheelSteersAsFarAsItIsTurnedAndLetsGoWhenHidden) {
+    auto& wheel = app.scene().findPath("Canvas")->addChild("Wheel").addComponent<rs::SteeringWheel>();
+    wheel.maxTurn = 120;
+    rs::Input& in = app.engine().input();
+    struct Step {
+        const char* what;
+        float turnBy;
+        float steering;  // what the vehicles get, with the keys' 0.25 to the right
+    };
+    for (const Step& st : {Step{"a quarter of the lock to the right", 30, 0.5f},
+                           Step{"past full lock: held at the lock", 500, 1},
+                           Step{"back through the middle to the left", -180, -0.25f}}) {
+        SCOPED_TRACE(st.what);
+        wheel.turnBy(st.turnBy);
+        in.setDriving(0, 0.25f, false);
+        EXPECT_TRUE(wheel.held());
+        EXPECT_NEAR(in.steering, st.steering, 1e-5f);
+        EXPECT_NEAR(wheel.shownTurn(), st.steering * 120, 1e-3f) << "drawn as far as the vehicles steer";
+    }
+    EXPECT_NEAR(in.wheelSteering, -0.5f, 1e-5f);
+
+    wheel.letGo();
+    in.setDriving(0, 0.25f, false);
+    EXPECT_FALSE(wheel.held());
+    EXPECT_EQ(wheel.turn(), 0);
+    EXPECT_NEAR(in.steering, 0.25f, 1e-5f) << "the keys still steer";
+
+    wheel.holdAt(-2);
+    EXPECT_NEAR(in.wheelSteering, -1, 1e-5f);
+    wheel.gameObject().parent()->setActive(false);
+    EXPECT_EQ(in.wheelSteering, 0) << "a hidden wheel lets go";
+    wheel.turnBy(30);
+    EXPECT_FALSE(wheel.held()) << "and cannot be turned";
+}
+
+// The layout shows the controls listed for the run-wide control style and hides the others;
+// a control listed for two styles shows in both.
+TEST_F(Widgets, TheControlStyleLayoutShowsTheControlsOfTheChosenStyle) {
+    rs::GameObject& canvas = *app.scene().findPath("Canvas");
+    rs::GameObject& left = canvas.addChild("Left");
+    rs::GameObject& wheel = canvas.addChild("Wheel");
+    auto& layout = canvas.addComponent<rs::ControlStyleLayout>();
+    layout.touchButtons.push_back(rs::Ref<rs::GameObject>(&left));
+    layout.tilt.push_back(rs::Ref<rs::GameObject>(&left));
+    layout.steeringWheel.push_back(rs::Ref<rs::GameObject>(&wheel));
+    struct Case {
+        int style;
+        bool buttons, wheel;
+    };
+    for (const Case& c : {Case{2, false, true}, Case{0, true, false}, Case{1, true, false}, Case{2, false, true}}) {
+        SCOPED_TRACE(c.style);
+        app.engine().controlStyle = c.style;
+        app.frames(1);
+        EXPECT_EQ(left.activeSelf(), c.buttons);
+        EXPECT_EQ(wheel.activeSelf(), c.wheel);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The size of the high look's 3D picture, picked from what frames cost: a step smaller when
+// the recent frames take longer than the frame budget, a step larger only after a run of
+// frames that would still fit at the larger size with room to spare. Plain logic: the window
+// measures the frames (see FrameCostTimer) and hands the costs in.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace railsite::desktop {
+
+class PictureScaleController {
+public:
+    /// The shares of the window's width and height the picture is drawn at, largest first.
+    static constexpr std::array<float, 4> kSteps{1.0f, 0.85f, 0.7f, 0.6f};
+    /// Frames at one step whose median decides a step down.
+    static constexpr std::size_t kJudged = 15;
+    /// Frames in a row that must fit a step up before it is taken.
+    static constexpr int kRunUp = 90;
+    /// A frame fits a step up when its cost there is expected within this share of the budget.
+    static constexpr double kHeadroom = 0.8;
+
+    /// `budgetMs`: the time a frame may take (a refresh of the screen).
+    explicit PictureScaleController(double budgetMs = 1000.0 / 60.0);
+
+    void setBudget(double ms) { budget_ = ms; }
+    double budget() const { return budget_; }
+    /// Takes one frame's cost in ms (anything not a finite cost of 0 or more is ignored);
+    /// true when the scale changed.
+    bool addFrame(double ms);
+    float scale() const { return kSteps[step_]; }
+    std::size_t step() const { return step_; }
+    /// What a frame would cost one step up, from one that costs `ms` here.
+    double costOneStepUp(double ms) const;
+
+private:
+    void moveTo(std::size_t step);
+
+    double budget_;
+    std::size_t step_ = 0;
+    std::vector<double> recent_;  // the costs at this step, at most kJudged of the latest
+    std::size_t next_ = 0;        // where the next cost goes in recent_ once it is full
+    int fitting_ = 0;             // frames in a row that fit a step up
+    // For each step but the smallest: how much more a frame costs there than one step down,
+    // from the medians on both sides of the last move between them (the share of pixels until
+    // then: the most it can be, when all of a frame's cost is filling pixels).
+    std::array<double, kSteps.size()> ratioUp_{};
+    // A move just made: the median before it, to be set against the first one after it.
+    double medianBeforeMove_ = 0;
+    std::size_t movedFrom_ = 0;
+};
+
+}  // namespace railsite::desktop

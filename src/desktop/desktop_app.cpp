@@ -493,6 +493,7 @@ void DesktopApp::draw(float seconds) {
     const ScreenLayout scr = screen();
     if (rs::Scene* scene = active_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
     view_.foldBackdrops(scr);
+    painter_->solidAreas(view_, scr, view_.solidWidgets);
     audio_->update(view_.sounds, active_->audio());
 
     if (costTimer_) costTimer_->beginDrawing();

@@ -171,7 +171,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     keepProgramsIn(options_.saveDir / "programs");
     // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.
     if (mode_ == Mode::Play) {
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        waitsForRefresh_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     } else {
         SDL_GL_SetSwapInterval(0);
     }
@@ -493,6 +493,7 @@ void DesktopApp::draw(float seconds) {
     const ScreenLayout scr = screen();
     if (rs::Scene* scene = active_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
     view_.foldBackdrops(scr);
+    painter_->solidAreas(view_, scr, view_.solidWidgets);
     audio_->update(view_.sounds, active_->audio());
 
     if (costTimer_) costTimer_->beginDrawing();
@@ -538,7 +539,11 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
     if (!follow) return;
     costTimer_ = std::make_unique<FrameCostTimer>();
     // The benchmark runs unpaced, timed against a 60 Hz screen.
-    scaleController_.setBudget(1000.0 / (mode_ == Mode::Bench ? 60 : refreshRate()));
+    double budget = 1000.0 / (mode_ == Mode::Bench ? 60 : refreshRate());
+    // Timed on the clock through a swap that waits for the screen, a frame that fits reads as
+    // a whole refresh, give or take: only one that missed it (two refreshes) is over budget.
+    if (!costTimer_->onGpu() && waitsForRefresh_) budget *= 1.25;
+    scaleController_.setBudget(budget);
 }
 
 void DesktopApp::followFrameCosts() {

@@ -133,6 +133,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<FrameCostTimer> costTimer_;  // only while the picture's scale follows the frame time
     PictureScaleController scaleController_;
+    bool waitsForRefresh_ = false;  // the swap waits for the screen (vsync)
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<WidgetLayer> widgetLayer_;  // the widgets' kept picture
     std::unique_ptr<AudioDevice> audio_;

@@ -28,6 +28,11 @@ enum class GraphicsQuality { Low, High };
 const char* graphicsQualityName(GraphicsQuality q);
 std::optional<GraphicsQuality> graphicsQualityFromName(std::string_view name);
 
+/// Boxes of window pixels (x0, y0, x1, y1 from the bottom left, the max excluded) that cover
+/// rows 0 to `rows` of a window `width` wide but for `holes`, none overlapping another: the
+/// bands between the holes' lower and upper edges, each cut across by the holes in it.
+void boxesAround(int width, int rows, const std::vector<glm::ivec4>& holes, std::vector<glm::ivec4>& out);
+
 class Renderer {
 public:
     /// Compiles the shaders of `quality` and uploads the meshes; throws GraphicsError.
@@ -80,6 +85,11 @@ private:
     void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
     void drawLowView(const FrameView& frame, int width, int height);
+    void leaveSolidWidgetsUnshaded(const FrameView& frame, int width, int height);
+    /// The pixels under solid widgets (holes_), for a picture of this size.
+    void findHoles(const FrameView& frame, int width, int height);
+    /// The edge pass into a window of the picture's size, over its rows up to `rows`.
+    void smoothAroundHoles(int width, int height, int rows);
     /// The picture as it is into the window, scaled (filtered) when it is smaller.
     void copyPictureIntoWindow(int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
@@ -131,6 +141,11 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;
+    // The edge pass over boxes around the solid widgets (made when first needed).
+    unsigned smoothBoxesProgram_ = 0;
+    int smoothBoxesPicture_ = -1, smoothBoxes_ = -1;
+    std::vector<glm::ivec4> holes_, around_;
+    std::vector<glm::vec4> aroundClip_;
     // A smaller picture is scaled up instead, read through filteredSampler_.
     unsigned scaleProgram_ = 0;
     int scalePicture_ = -1;

@@ -128,11 +128,70 @@ struct Layout {
 
 }  // namespace
 
+namespace {
+
+constexpr int kStillSteps = 25;       // half a second standing still before it is held
+constexpr float kStillSpeed = 1e-3f;  // m/s, and rad/s for turning
+constexpr float kMovedAway = 1e-4f;   // m and rad: farther from the held pose than a held step takes it
+
+void stopBody(btRigidBody& body) {
+    const btVector3 zero(0, 0, 0);
+    body.setLinearVelocity(zero);
+    body.setAngularVelocity(zero);
+    body.setInterpolationLinearVelocity(zero);
+    body.setInterpolationAngularVelocity(zero);
+}
+
+}  // namespace
+
 struct VehicleController::Bullet {
     WheelRays rays;
     std::unique_ptr<btRaycastVehicle> vehicle;
     const btRigidBody* chassis = nullptr;
     Layout layout{};
+    // Standing still: how many steps so far, and once held, where (see holdParked).
+    int stillSteps = 0;
+    bool held = false;
+    btTransform restPose;
+
+    void letGo() {
+        held = false;
+        stillSteps = 0;
+    }
+
+    /// Holds a vehicle that stands still, untouched by input, where it settled. Settled on
+    /// exact wheel rays it comes within a millionth of rest, but the floats' last bits can go
+    /// on trading places every few steps; held, its chassis goes back to the same pose at rest
+    /// before every step, so every step ends in the very same place and no part of it moves.
+    /// Any driving input lets go, and so does anything else moving it: a script putting it
+    /// elsewhere, or a push met in a step.
+    void holdParked(btRigidBody& body, bool idle) {
+        if (held) {
+            // Held, each step starts from rest at the held pose and ends within a hair of it;
+            // farther, or faster, something else moved it: a script, or a push in that step.
+            const btTransform& at = body.getWorldTransform();
+            const bool moved = (at.getOrigin() - restPose.getOrigin()).length() > kMovedAway ||
+                               at.getRotation().angleShortestPath(restPose.getRotation()) > kMovedAway ||
+                               body.getLinearVelocity().length() >= kStillSpeed ||
+                               body.getAngularVelocity().length() >= kStillSpeed;
+            if (!idle || moved) letGo();
+        }
+        if (!held) {
+            bool still = idle && body.getLinearVelocity().length() < kStillSpeed &&
+                         body.getAngularVelocity().length() < kStillSpeed;
+            for (int i = 0; still && i < vehicle->getNumWheels(); ++i)
+                still = vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
+            stillSteps = still ? stillSteps + 1 : 0;
+            if (stillSteps < kStillSteps) return;
+            held = true;
+            restPose = body.getWorldTransform();
+            stopBody(body);
+            return;
+        }
+        body.setWorldTransform(restPose);
+        body.setInterpolationWorldTransform(restPose);
+        stopBody(body);
+    }
 };
 
 VehicleController::~VehicleController() = default;
@@ -166,9 +225,11 @@ void VehicleController::onDestroy() { onDisable(); }
 
 void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
     auto* rb = gameObject().getComponent<RigidBody>();
-    if (!rb || rb->isKinematic) return;  // a kinematic vehicle stands where scripts put it
+    if (!rb || rb->isKinematic || !world.bulletBody(*rb) || world.bulletBody(*rb)->getInvMass() <= 0) {
+        if (bullet_) bullet_->letGo();  // a kinematic vehicle stands where scripts put it
+        return;
+    }
     btRigidBody* chassis = world.bulletBody(*rb);
-    if (!chassis || chassis->getInvMass() <= 0) return;
 
     if (!bullet_) bullet_ = std::make_unique<Bullet>();
     Bullet& b = *bullet_;
@@ -197,6 +258,7 @@ void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
         }
         b.chassis = chassis;
         b.layout = layout;
+        b.letGo();
     }
 
     Engine& e = engine();
@@ -223,6 +285,7 @@ void VehicleController::physicsStep(PhysicsWorld& world, float dt) {
         b.vehicle->setBrake(brake, i);
         b.vehicle->setSteeringValue(i < 2 ? angle : 0, i);
     }
+    b.holdParked(*chassis, throttle == 0 && steer == 0);
     b.vehicle->updateVehicle(dt);
 }
 

@@ -310,4 +310,42 @@ INSTANTIATE_TEST_SUITE_P(Grounds, ParkedVehicle,
                                            RestCase{"OnATurnedGround", {10, 0, -5}, false, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Standing still, a vehicle is held where it settled; whatever moves it lets go of it at once:
+// the throttle, a script putting it elsewhere, a push.
+struct LetGoCase {
+    const char* name;
+    void (*act)(Yard&);
+    Vec3 least;  // it moved at least this far along each axis within a second (0: any way)
+};
+
+class HeldVehicle : public ::testing::TestWithParam<LetGoCase> {};
+
+TEST_P(HeldVehicle, LetsGoWhenMoved) {
+    const LetGoCase c = GetParam();
+    Yard y;
+    y.app.run(2);  // standing still long enough to be held
+    const Vec3 held = y.truck().position();
+    y.app.run(0.5);
+    ASSERT_EQ(y.truck().position(), held);
+    c.act(y);
+    y.app.run(1);
+    const Vec3 moved = y.truck().position() - held;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (c.least[axis] == 0) continue;
+        EXPECT_GE(moved[axis] * (c.least[axis] > 0 ? 1 : -1), std::abs(c.least[axis])) << "axis " << axis;
+    }
+    EXPECT_NEAR(moved.y, 0, 0.05f) << "on its wheels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, HeldVehicle,
+    ::testing::Values(LetGoCase{"Throttle", [](Yard& y) { y.input().throttle = 1; }, {0, 0, 2}},
+                      LetGoCase{"Reverse", [](Yard& y) { y.input().throttle = -1; }, {0, 0, -2}},
+                      // Put a little aside and a little up: it stays there and drops back onto its wheels.
+                      LetGoCase{"PutElsewhere",
+                                [](Yard& y) { y.truck().setPosition(y.truck().position() + Vec3(3, 0.3f, 0)); },
+                                {2.9f, 0, 0}},
+                      LetGoCase{"Pushed", [](Yard& y) { y.body().setVelocity({0, 0, 3}); }, {0, 0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -142,24 +142,30 @@ std::vector<std::filesystem::path> playthroughs() {
 TEST(ShippedHudLayout, EveryLevelsControlsFitTheWindowWithoutOverlapsAtEveryShape) {
     const auto files = playthroughs();
     ASSERT_GT(files.size(), 20u);
-    for (const auto& file : files) {
-        SCOPED_TRACE(file.filename().string());
-        LayoutWatch watch;
-        int frame = 0;
-        railsite::ScenarioHost host;
-        host.playFrame = [&](rs::Engine& engine, float seconds) {
-            engine.frame(seconds);
-            if (++frame % 5 == 0) watch.look(engine);
-        };
-        std::ostringstream trace;
-        std::streambuf* was = std::cout.rdbuf(trace.rdbuf());
-        const int status = railsite::runScenarioIn(RAILSITE_SOURCE_CONTENT, file, std::move(host));
-        std::cout.rdbuf(was);
-        EXPECT_EQ(status, 0) << trace.str();
-        EXPECT_GT(watch.framesLooked, 0);
-        std::string all;
-        for (const auto& f : watch.faults) all += "\n  " + f;
-        EXPECT_TRUE(watch.faults.empty()) << watch.faults.size() << " layout faults:" << all;
+    // The touch-button style (the start one), and the steering wheel in place of LEFT and
+    // RIGHT; a playthrough that holds those buttons cannot finish in the wheel style, so
+    // there only the layout is looked at.
+    for (const int style : {0, 2}) {
+        for (const auto& file : files) {
+            SCOPED_TRACE(file.filename().string() + " in control style " + std::to_string(style));
+            LayoutWatch watch;
+            int frame = 0;
+            railsite::ScenarioHost host;
+            host.playFrame = [&](rs::Engine& engine, float seconds) {
+                engine.controlStyle = style;
+                engine.frame(seconds);
+                if (++frame % 5 == 0) watch.look(engine);
+            };
+            std::ostringstream trace;
+            std::streambuf* was = std::cout.rdbuf(trace.rdbuf());
+            const int status = railsite::runScenarioIn(RAILSITE_SOURCE_CONTENT, file, std::move(host));
+            std::cout.rdbuf(was);
+            if (style == 0) EXPECT_EQ(status, 0) << trace.str();
+            EXPECT_GT(watch.framesLooked, 0);
+            std::string all;
+            for (const auto& f : watch.faults) all += "\n  " + f;
+            EXPECT_TRUE(watch.faults.empty()) << watch.faults.size() << " layout faults:" << all;
+        }
     }
 }
 

@@ -101,8 +101,7 @@ TEST_P(ShippedParkedMachine, ComesToRestOnItsSprings) {
             float moved = 0;
             for (int col = 0; col < 4; ++col)
                 for (int row = 0; row < 4; ++row) moved = std::max(moved, std::abs(now[col][row] - was[i][col][row]));
-            // A millionth: what is left is the last bit of a float now and then.
-            ASSERT_LE(moved, 1e-6f) << parts[i]->path() << " in frame " << f << " by " << moved;
+            ASSERT_EQ(moved, 0.0f) << parts[i]->path() << " in frame " << f;
             was[i] = now;
         }
     }

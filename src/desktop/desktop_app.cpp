@@ -102,8 +102,8 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
 
         // The fonts' glyphs, the sound's clips and the engine (its store opened, its files
         // made) are made on threads of their own while the window opens: none needs GL.
-        fontsMade_ = std::async(std::launch::async, makeWidgetFonts);
-        auto engineMade = std::async(std::launch::async, [&] {
+        fontsMade_ = std::async(kAlongsideTheStart, makeWidgetFonts);
+        auto engineMade = std::async(kAlongsideTheStart, [&] {
             return std::make_unique<rs::Engine>(
                 rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
         });

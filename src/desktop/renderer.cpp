@@ -5,6 +5,7 @@
 #include "desktop/renderer.hpp"
 
 #include "desktop/gl_program.hpp"
+#include "desktop/startup_timeline.hpp"
 
 #include "desktop/gl.hpp"
 
@@ -714,7 +715,7 @@ void Renderer::makeHighResources() {
     if (highReady_) return;
     // The pattern's texels, every level of them, are worked out while the shaders compile.
     constexpr int kNoiseSize = 256;
-    auto noiseMade = std::async(std::launch::async, [] {
+    auto noiseMade = std::async(kAlongsideTheStart, [] {
         std::vector<std::vector<unsigned char>> levels{makeNoise(kNoiseSize)};
         for (int size = kNoiseSize; size > 1; size /= 2) levels.push_back(halveTexture(levels.back(), size));
         return levels;

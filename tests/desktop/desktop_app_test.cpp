@@ -109,6 +109,31 @@ TEST(DesktopApp, TheFirstStartOnASoftwareRendererKeepsTheLowLook) {
     EXPECT_EQ(j.value("graphics", ""), "low");
 }
 
+// A window that cannot open ends the start with one message saying so, after what was made
+// meanwhile (the fonts, the sound's clips, the engine, on threads of their own) is put away:
+// the next start opens as if none had been tried.
+TEST(DesktopApp, AWindowThatCannotOpenSaysSoAndTheNextStartOpens) {
+    rstest::TempDir dir;
+    railsite::PlayOptions options;
+    options.contentDir = RAILSITE_DESKTOP_TEST_DATA "/content";
+    options.saveDir = dir.path();
+    const std::string driver = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    SDL_setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    try {
+        DesktopApp app(options, DesktopApp::Mode::Screenshot);
+        ADD_FAILURE() << "the window opened";
+    } catch (const railsite::desktop::StartupError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot open a window"), std::string::npos) << e.what();
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    SDL_setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    DesktopApp app(options, DesktopApp::Mode::Screenshot);
+    app.start();
+    app.frame(1.0f / 60);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0) << "the widgets drawn, their words among them";
+}
+
 // Once the glyphs are in the GL texture the window keeps no second copy of them, nor the font
 // files, and the widgets still draw their words from that texture frame after frame.
 TEST(DesktopApp, TheFontAtlasKeepsNoPixelsOrFontFilesOnceUploaded) {

@@ -998,6 +998,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
             picture_.clear();
         else
             picture_.record(frame, width, height);
+        recordedScale_ = pictureScale_;
     }
     drawIntoWindow(width, height, smoothed, intoWindow, pictureRows_);
 }

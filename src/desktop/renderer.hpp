@@ -49,6 +49,11 @@ public:
     /// The next draw() draws the whole picture, even when the frame shows just what the last
     /// one showed (timing the look must not time a kept picture).
     void forgetPicture() { picture_.clear(); }
+    /// Whether draw() of `frame` at this size would keep the picture it holds (the high look,
+    /// the same frame at the same picture scale): only its last pass would run again.
+    bool keepsPicture(const FrameView& frame, int width, int height) const {
+        return quality_ == GraphicsQuality::High && pictureScale_ == recordedScale_ && picture_.sameAs(frame, width, height);
+    }
 
     /// The share of the window's width and height the High look's 3D picture is drawn at
     /// (clamped to kSmallestPictureScale..1); below 1 the last pass scales it up to the window
@@ -134,6 +139,7 @@ private:
     ShadowCasters shadowCasters_;
     // What the picture was last drawn from: a frame that shows the same keeps it.
     ViewRecord picture_;
+    float recordedScale_ = 1;  // the picture scale picture_ was drawn at
     PictureRows pictureRows_;
     unsigned noiseTexture_ = 0;
     int noiseUniform_ = -1;

@@ -214,3 +214,40 @@ TEST(DesktopApp, ThePictureScaleIsPinnedWhenAskedAndFullInPicturesUnlessAsked) {
                   c.kept);
     }
 }
+
+// A still frame (the 3D picture and the widgets as the frame before drew them) shows the
+// window copied as it was, the very same pixels; a change shows in the frame it happens.
+TEST(DesktopApp, AStillFrameShowsTheWindowAsItWasAndAChangeShowsAtOnce) {
+    rstest::TempDir dir;
+    railsite::PlayOptions options;
+    options.contentDir = RAILSITE_DESKTOP_TEST_DATA "/content";
+    options.saveDir = dir.path();
+    options.width = 320;
+    options.height = 180;
+    options.graphics = "high";
+    options.pictureScale = "1";
+    options.startScene = "Look";
+    DesktopApp app(options, DesktopApp::Mode::Bench);
+    app.start();
+    const auto pixels = [] {
+        std::vector<unsigned char> rgba(320 * 180 * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    app.frame(1.0f / 60);
+    app.frame(1.0f / 60);
+    EXPECT_FALSE(app.shownAsBefore()) << "the first frame alike draws it and keeps a copy";
+    const auto drawn = pixels();
+    // Whatever the window held before (a swapped buffer's) is covered by the copy.
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app.frame(1.0f / 60);
+    EXPECT_TRUE(app.shownAsBefore());
+    EXPECT_EQ(pixels(), drawn);
+
+    app.engine().scene()->findPath("Tower")->setActive(false);
+    app.frame(1.0f / 60);
+    EXPECT_FALSE(app.shownAsBefore());
+    EXPECT_NE(pixels(), drawn) << "the tower gone at once";
+}

@@ -1,5 +1,6 @@
 // The clip recipes and the voice mixer.
 #include "desktop/audio_mixer.hpp"
+#include "desktop/startup_timeline.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -206,7 +207,7 @@ std::vector<float> synthesize(Recipe recipe, int rate) {
 }
 
 Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate) {
-    making_ = std::async(std::launch::async, [sampleRate] {
+    making_ = std::async(kAlongsideTheStart, [sampleRate] {
         Clips clips;
         for (int r = 0; r < kRecipes; ++r)
             clips[static_cast<std::size_t>(r)] = synthesize(static_cast<Recipe>(r), sampleRate);

@@ -30,8 +30,8 @@ class Mixer {
 public:
     static constexpr int kMaxVoices = 32;
 
-    /// Synthesises every recipe once, on a thread of its own (the window opens meanwhile); the
-    /// first mix() waits for it.
+    /// Synthesises every recipe once, on a thread of its own (the window opens meanwhile; on
+    /// the web, with no threads, in the first mix()); the first mix() waits for it.
     explicit Mixer(int sampleRate);
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;

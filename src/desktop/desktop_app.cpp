@@ -27,6 +27,7 @@
 #include "desktop/startup_timeline.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
 #include "desktop/widget_painter.hpp"
+#include "desktop/window_copy.hpp"
 
 namespace railsite::desktop {
 
@@ -101,8 +102,8 @@ DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options
 
         // The fonts' glyphs, the sound's clips and the engine (its store opened, its files
         // made) are made on threads of their own while the window opens: none needs GL.
-        fontsMade_ = std::async(std::launch::async, makeWidgetFonts);
-        auto engineMade = std::async(std::launch::async, [&] {
+        fontsMade_ = std::async(kAlongsideTheStart, makeWidgetFonts);
+        auto engineMade = std::async(kAlongsideTheStart, [&] {
             return std::make_unique<rs::Engine>(
                 rs::Engine::Options{scenes, loader_->builder(), options_.saveDir, verboseConsole(options_)});
         });
@@ -228,6 +229,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
     try {
         widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData);
+        windowCopy_ = std::make_unique<WindowCopy>();
     } catch (const GraphicsError& e) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
@@ -290,6 +292,7 @@ void DesktopApp::close(bool rememberWindow) {
         imgui_ = false;
     }
     fonts_.reset();
+    windowCopy_.reset();
     widgetLayer_.reset();
     painter_.reset();
     costTimer_.reset();
@@ -493,16 +496,11 @@ void DesktopApp::draw(float seconds) {
     const ScreenLayout scr = screen();
     if (rs::Scene* scene = active_->scene()) view_.gather(*scene, &smoother_, aspect, drawEverything_);
     view_.foldBackdrops(scr);
+    painter_->solidAreas(view_, scr, view_.solidWidgets);
     audio_->update(view_.sounds, active_->audio());
 
-    if (costTimer_) costTimer_->beginDrawing();
-    if (measureQuality_) {
-        measureDraw(pixelsW, pixelsH);
-    } else {
-        renderer_->draw(view_, pixelsW, pixelsH);
-    }
-    if (!firstFrameDrawn_) markStartup("the first frame's 3D view drawn");
-
+    // The widgets are laid out first: a frame whose 3D picture and widgets are both what the
+    // frame before showed shows the window as it was, copied back.
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(scr.width, scr.height);
     io.DisplayFramebufferScale =
@@ -521,7 +519,29 @@ void DesktopApp::draw(float seconds) {
     painter_->setFocus(padFocus_ ? padFocus_->focus() : nullptr);
     painter_->draw(view_, scr, pointers_, loadingBars_, active_->time(), active_->loadPending());
     ImGui::Render();
-    widgetLayer_->draw(*ImGui::GetDrawData(), painter_->panels(), pixelsW, pixelsH);
+    ImDrawData& widgets = *ImGui::GetDrawData();
+    const bool still = !measureQuality_ && renderer_->keepsPicture(view_, pixelsW, pixelsH) &&
+                       widgetLayer_->sameAsLast(widgets, painter_->panels(), pixelsW, pixelsH);
+
+    if (costTimer_) costTimer_->beginDrawing();
+    shownAsBefore_ = still && windowCopy_->holds(pixelsW, pixelsH);
+    if (shownAsBefore_) {
+        windowCopy_->copyIntoWindow();
+        if (costTimer_) costTimer_->endDrawing();
+        return;
+    }
+    if (measureQuality_) {
+        measureDraw(pixelsW, pixelsH);
+    } else {
+        renderer_->draw(view_, pixelsW, pixelsH);
+    }
+    if (!firstFrameDrawn_) markStartup("the first frame's 3D view drawn");
+    widgetLayer_->draw(widgets, painter_->panels(), pixelsW, pixelsH);
+    // The second frame alike: kept for the frames after it.
+    if (still)
+        windowCopy_->keep(pixelsW, pixelsH);
+    else
+        windowCopy_->drop();
     if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
     if (costTimer_) costTimer_->endDrawing();
 }

@@ -32,6 +32,7 @@ class Gamepads;
 class PadFocus;
 class WidgetPainter;
 class WidgetLayer;
+class WindowCopy;
 
 /// The game cannot start: no window, no usable GL, unreadable content. The message is the one
 /// line to show; `status` the exit status to end with.
@@ -81,6 +82,9 @@ public:
     void setPlayerInput(bool on) { playerInput_ = on; }
     const FrameView& view() const { return view_; }
     int drawCalls() const;
+    /// Whether the last frame showed the window as the one before it had (its 3D picture and
+    /// widgets the same), copied back instead of drawn.
+    bool shownAsBefore() const { return shownAsBefore_; }
     /// The look the renderer draws now.
     GraphicsQuality graphicsQuality() const;
     /// The share of the window's size the high look's 3D picture is drawn at now.
@@ -136,6 +140,8 @@ private:
     bool waitsForRefresh_ = false;  // the swap waits for the screen (vsync)
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<WidgetLayer> widgetLayer_;  // the widgets' kept picture
+    std::unique_ptr<WindowCopy> windowCopy_;    // the window as a still frame showed it
+    bool shownAsBefore_ = false;
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<rs::ContentLoader> loader_;
     std::unique_ptr<rs::Engine> engine_;

@@ -84,6 +84,10 @@ bool ViewRecord::sameAs(const FrameView& frame, int width, int height) const {
         backgroundOf(frame.view) != background_ || frame.tint != tint_ ||
         glm::vec4(frame.sun.direction, frame.sun.ambient) != sun_)
         return false;
+    if (frame.solidWidgets.size() != solidWidgets_.size() ||
+        !std::equal(frame.solidWidgets.begin(), frame.solidWidgets.end(), solidWidgets_.begin(),
+                    [](const Rect& a, const Rect& b) { return a.min == b.min && a.max == b.max; }))
+        return false;
     for (int k = 0; k < kMeshKinds; ++k)
         if (!sameInstances(frame.opaque[k], opaque_[k]) || !sameInstances(frame.translucent[k], translucent_[k]))
             return false;
@@ -102,6 +106,7 @@ void ViewRecord::record(const FrameView& frame, int width, int height) {
     background_ = backgroundOf(frame.view);
     tint_ = frame.tint;
     sun_ = glm::vec4(frame.sun.direction, frame.sun.ambient);
+    solidWidgets_ = frame.solidWidgets;
 }
 
 FrameView::FrameView()

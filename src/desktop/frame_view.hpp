@@ -76,6 +76,7 @@ private:
     glm::vec3 eye_{0};
     glm::vec4 background_{0}, tint_{0};
     glm::vec4 sun_{0};  // direction, ambient
+    std::vector<Rect> solidWidgets_;
 };
 
 class FrameView {
@@ -104,6 +105,9 @@ public:
     glm::vec4 tint{0, 0, 0, 1};
     /// How many widgets at the start of `widgets` are folded into `tint` (not drawn again).
     std::size_t backdrops = 0;
+    /// Parts of the window the widgets will cover with solid colour (shares of its width and
+    /// height, 0, 0 top left; WidgetPainter::solidAreas): the 3D view leaves them unshaded.
+    std::vector<Rect> solidWidgets;
     /// Works out `tint` and `backdrops` for this window; call after gather().
     void foldBackdrops(const ScreenLayout& screen);
 

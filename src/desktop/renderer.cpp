@@ -5,6 +5,7 @@
 #include "desktop/renderer.hpp"
 
 #include "desktop/gl_program.hpp"
+#include "desktop/startup_timeline.hpp"
 
 #include "desktop/gl.hpp"
 
@@ -104,7 +105,6 @@ uniform vec3 uGround;
 uniform vec3 uEye;
 out vec2 vPattern;   // where the face reads the surface pattern
 out vec3 vShadow;     // where the sun's shadow map sees this point, and its depth there
-out vec3 vToEye;
 out vec2 vHighlight;  // the sun's highlight (lit places only) and the sky's reflection
 flat out float vAlpha;
 flat out vec4 vWeights;  // how much each size of the pattern darkens or lightens
@@ -120,7 +120,7 @@ void main() {
     vSunLight = vec3(1.0, 0.97, 0.9) * (max(dot(n, -uSunDirection), 0.0) * (1.0 - uAmbient));
     // The sun's projection is orthographic (w stays 1): no division per pixel.
     vShadow = (uLightViewProjection * vec4(world, 1.0)).xyz * 0.5 + vec3(0.5, 0.5, 0.5 - 0.0008);
-    vToEye = uEye - world;
+    vec3 toEye = uEye - world;
 
     // Each surface is the same tiling noise (four sizes of blotch, one per channel) read at
     // its own scale on the face's own plane in world metres, and mixed by its own weights:
@@ -155,7 +155,7 @@ void main() {
     vPattern = plane * scale;
     vHighlight = vec2(0.0);
     if (vShine.x > 0.0) {
-        vec3 v = normalize(vToEye);
+        vec3 v = normalize(toEye);
         vec3 h = normalize(v - uSunDirection);
         vHighlight = vec2(vShine.x * pow(max(dot(n, h), 0.0), 48.0), vShine.y * pow(1.0 - max(dot(n, v), 0.0), 3.0));
     }
@@ -171,7 +171,6 @@ precision highp float;
 precision highp sampler2DShadow;
 in vec2 vPattern;
 in highp vec3 vShadow;
-in highp vec3 vToEye;
 in vec2 vHighlight;
 flat in float vAlpha;
 flat in vec4 vWeights;
@@ -194,9 +193,11 @@ void main() {
     vec3 colour = pattern * (vAmbientLight + vSunLight * lit);
     // Highlights and the sky in shiny things change slowly over a face: worked out per corner.
     colour = mix(colour + vec3(vHighlight.x * lit), uSky, vHighlight.y);
-    // Fog thickens with the square of the distance: x / (1 + x) rises like 1 - exp(-x) and
-    // costs one division (exp and sqrt per pixel are dear on a software renderer).
-    highp float x = dot(vToEye, vToEye) * uFogDensity * uFogDensity;
+    // Fog thickens with the square of the distance ahead of the eye (1 / w of the pixel, which
+    // the drawing has at hand, so no place is handed on for it): x / (1 + x) rises like
+    // 1 - exp(-x) and costs one division (exp and sqrt per pixel are dear on a software renderer).
+    highp float ahead = uFogDensity / gl_FragCoord.w;
+    highp float x = ahead * ahead;
     colour = mix(colour, uFog, x / (1.0 + x));
     fragColor = vec4(colour * uTint.a + uTint.rgb, vAlpha);
 }
@@ -309,6 +310,21 @@ void main() {
     bool across = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
     vec3 side = across ? (abs(ln - lm) >= abs(ls - lm) ? n : s) : (abs(le - lm) >= abs(lw - lm) ? e : w);
     fragColor = vec4(mix(m, side, amount), 1.0);
+}
+)";
+
+// The edge pass over boxes of the window (the parts not under solid widgets), a few at a time:
+// box k is two triangles, gl_VertexID walking them corner by corner.
+constexpr int kSmoothedBoxes = 48;
+const char* kSmoothBoxesVertex = R"(#version 300 es
+uniform vec4 uBoxes[48];  // clip space: x0, y0, x1, y1
+out vec2 vPlace;
+void main() {
+    vec4 b = uBoxes[gl_VertexID / 6];
+    int corner = gl_VertexID % 6;
+    vec2 p = vec2((corner == 1 || corner == 4 || corner == 5) ? b.z : b.x, (corner == 2 || corner == 3 || corner == 5) ? b.w : b.y);
+    vPlace = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
@@ -443,6 +459,51 @@ float highestSceneRow(const FrameView& frame, const glm::mat4& viewProjection) {
             }
     return top;
 }
+
+}  // namespace
+
+void boxesAround(int width, int rows, const std::vector<glm::ivec4>& holes, std::vector<glm::ivec4>& out) {
+    out.clear();
+    if (width <= 0 || rows <= 0) return;
+    // The rows where a hole begins or ends split the window into bands; across a band the holes
+    // in it are the same all the way up.
+    std::vector<int> edges{0, rows};
+    for (const glm::ivec4& h : holes)
+        for (const int y : {h.y, h.w})
+            if (y > 0 && y < rows) edges.push_back(y);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<glm::ivec2> across;
+    std::size_t bandStart = 0;  // the boxes of the band below, which one alike grows upward
+    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        const int y0 = edges[e], y1 = edges[e + 1];
+        across.clear();
+        for (const glm::ivec4& h : holes)
+            if (h.y < y1 && h.w > y0 && h.x < width && h.z > 0) across.emplace_back(std::max(h.x, 0), std::min(h.z, width));
+        std::sort(across.begin(), across.end(), [](const glm::ivec2& a, const glm::ivec2& b) { return a.x < b.x; });
+        const std::size_t start = out.size();
+        int x = 0;
+        for (const glm::ivec2& hole : across) {
+            if (hole.x > x) out.emplace_back(x, y0, hole.x, y1);
+            x = std::max(x, hole.y);
+        }
+        if (x < width) out.emplace_back(x, y0, width, y1);
+        // A band cut as the one below it only makes those boxes taller.
+        const std::size_t below = start - bandStart, here = out.size() - start;
+        bool alike = e > 0 && below == here;
+        for (std::size_t i = 0; alike && i < here; ++i)
+            alike = out[bandStart + i].x == out[start + i].x && out[bandStart + i].z == out[start + i].z &&
+                    out[bandStart + i].w == y0;
+        if (alike) {
+            for (std::size_t i = 0; i < here; ++i) out[bandStart + i].w = y1;
+            out.resize(start);
+        } else {
+            bandStart = start;
+        }
+    }
+}
+
+namespace {
 
 // Value noise that tiles over the texture: channel c has 4 << c cells a side, smoothly blended,
 // so each channel is one size of blotch (red the broadest, alpha the finest).
@@ -617,6 +678,8 @@ void Renderer::releaseHighResources() {
     stillFbo_ = stillTexture_ = 0;
     glDeleteTextures(1, &noiseTexture_);
     glDeleteProgram(smoothProgram_);
+    glDeleteProgram(smoothBoxesProgram_);
+    smoothBoxesProgram_ = 0;
     glDeleteProgram(scaleProgram_);
     glDeleteSamplers(1, &filteredSampler_);
     scaleProgram_ = filteredSampler_ = 0;
@@ -652,7 +715,7 @@ void Renderer::makeHighResources() {
     if (highReady_) return;
     // The pattern's texels, every level of them, are worked out while the shaders compile.
     constexpr int kNoiseSize = 256;
-    auto noiseMade = std::async(std::launch::async, [] {
+    auto noiseMade = std::async(kAlongsideTheStart, [] {
         std::vector<std::vector<unsigned char>> levels{makeNoise(kNoiseSize)};
         for (int size = kNoiseSize; size > 1; size /= 2) levels.push_back(halveTexture(levels.back(), size));
         return levels;
@@ -798,6 +861,7 @@ void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // Nothing to draw, or an opaque panel over all of it.
     if (frame.instanceCount() == 0 || frame.tint.a <= 0) return;
+    leaveSolidWidgetsUnshaded(frame, width, height);
 
     glUseProgram(lowProgram_);
     const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -810,6 +874,33 @@ void Renderer::drawLowView(const FrameView& frame, int width, int height) {
     orderSolid(frame);
     drawSolid();
     drawSeeThrough(frame);
+}
+
+// Where solid widgets will stand, the depth is set to the nearest there is, so the depth test
+// turns away everything of the view there (the sky too) before it is shaded. A cleared box of
+// the depth buffer is the cheapest fill there is.
+void Renderer::leaveSolidWidgetsUnshaded(const FrameView& frame, int width, int height) {
+    findHoles(frame, width, height);
+    if (holes_.empty()) return;
+    glEnable(GL_SCISSOR_TEST);
+    glClearDepthf(0);
+    for (const glm::ivec4& h : holes_) {
+        glScissor(h.x, h.y, h.z - h.x, h.w - h.y);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glClearDepthf(1);
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(0, 0, width, height);
+}
+
+void Renderer::findHoles(const FrameView& frame, int width, int height) {
+    holes_.clear();
+    const glm::vec2 size(width, height);
+    for (const Rect& r : frame.solidWidgets) {
+        const glm::ivec2 lo(glm::ceil(glm::vec2(r.min.x, 1 - r.max.y) * size));
+        const glm::ivec2 hi(glm::floor(glm::vec2(r.max.x, 1 - r.min.y) * size));
+        if (hi.x > lo.x && hi.y > lo.y) holes_.push_back(glm::ivec4(lo, hi));
+    }
 }
 
 void Renderer::orderSolid(const FrameView& frame) {
@@ -907,6 +998,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
             picture_.clear();
         else
             picture_.record(frame, width, height);
+        recordedScale_ = pictureScale_;
     }
     drawIntoWindow(width, height, smoothed, intoWindow, pictureRows_);
 }
@@ -938,6 +1030,8 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int pictureW
     const glm::vec3 below = horizon * kSkyBelow * frame.tint.a + glm::vec3(frame.tint);
     glClearColor(below.r, below.g, below.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // (The edge pass leaves the same pixels out, with or without a scene.)
+    leaveSolidWidgetsUnshaded(frame, pictureWidth, pictureHeight);
     if (scene) {
         glUseProgram(highProgram_);
         const glm::mat4 vp = frame.view.projection * frame.view.view;
@@ -1024,6 +1118,33 @@ Renderer::PictureRows Renderer::drawPicture(const FrameView& frame, int pictureW
     return {sceneRows, strips};
 }
 
+// The edge pass leaves out what solid widgets will cover: it runs over the boxes around them,
+// up to `rows`, a draw for each kSmoothedBoxes of them.
+void Renderer::smoothAroundHoles(int width, int height, int rows) {
+    if (!smoothBoxesProgram_) {
+        smoothBoxesProgram_ = buildProgram("the edge smoothing shader around widgets", kSmoothBoxesVertex, kSmoothFragment);
+        smoothBoxesPicture_ = glGetUniformLocation(smoothBoxesProgram_, "uPicture");
+        smoothBoxes_ = glGetUniformLocation(smoothBoxesProgram_, "uBoxes");
+    }
+    boxesAround(width, rows, holes_, around_);
+    aroundClip_.clear();
+    const glm::vec2 size(width, height);
+    for (const glm::ivec4& b : around_)
+        aroundClip_.push_back(glm::vec4(glm::vec2(b.x, b.y) / size * 2.0f - 1.0f, glm::vec2(b.z, b.w) / size * 2.0f - 1.0f));
+    glScissor(0, 0, width, rows);
+    glUseProgram(smoothBoxesProgram_);
+    glUniform1i(smoothBoxesPicture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targetColor_);
+    for (std::size_t i = 0; i < aroundClip_.size(); i += kSmoothedBoxes) {
+        const auto n = static_cast<GLsizei>(std::min<std::size_t>(kSmoothedBoxes, aroundClip_.size() - i));
+        glUniform4fv(smoothBoxes_, n, glm::value_ptr(aroundClip_[i]));
+        glDrawArrays(GL_TRIANGLES, 0, 6 * n);
+        ++drawCalls_;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 // 3. Into the window with its edges smoothed, where the widgets are drawn over it.
 void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWindow, const PictureRows& rows) {
     if (intoWindow) return;
@@ -1039,9 +1160,11 @@ void Renderer::drawIntoWindow(int width, int height, bool smoothed, bool intoWin
     glDisable(GL_BLEND);
     glBindVertexArray(skyVao_);
     if (sceneRows < height) glEnable(GL_SCISSOR_TEST);
-    if (sceneRows > 0) {
+    const bool scaled = targetWidth_ != width || targetHeight_ != height;
+    if (sceneRows > 0 && !holes_.empty() && !scaled) {
+        smoothAroundHoles(width, height, sceneRows);
+    } else if (sceneRows > 0) {
         glScissor(0, 0, width, sceneRows);
-        const bool scaled = targetWidth_ != width || targetHeight_ != height;
         glUseProgram(scaled ? scaleProgram_ : smoothProgram_);
         glUniform1i(scaled ? scalePicture_ : smoothPicture_, 0);
         glActiveTexture(GL_TEXTURE0);

@@ -28,6 +28,11 @@ enum class GraphicsQuality { Low, High };
 const char* graphicsQualityName(GraphicsQuality q);
 std::optional<GraphicsQuality> graphicsQualityFromName(std::string_view name);
 
+/// Boxes of window pixels (x0, y0, x1, y1 from the bottom left, the max excluded) that cover
+/// rows 0 to `rows` of a window `width` wide but for `holes`, none overlapping another: the
+/// bands between the holes' lower and upper edges, each cut across by the holes in it.
+void boxesAround(int width, int rows, const std::vector<glm::ivec4>& holes, std::vector<glm::ivec4>& out);
+
 class Renderer {
 public:
     /// Compiles the shaders of `quality` and uploads the meshes; throws GraphicsError.
@@ -44,6 +49,11 @@ public:
     /// The next draw() draws the whole picture, even when the frame shows just what the last
     /// one showed (timing the look must not time a kept picture).
     void forgetPicture() { picture_.clear(); }
+    /// Whether draw() of `frame` at this size would keep the picture it holds (the high look,
+    /// the same frame at the same picture scale): only its last pass would run again.
+    bool keepsPicture(const FrameView& frame, int width, int height) const {
+        return quality_ == GraphicsQuality::High && pictureScale_ == recordedScale_ && picture_.sameAs(frame, width, height);
+    }
 
     /// The share of the window's width and height the High look's 3D picture is drawn at
     /// (clamped to kSmallestPictureScale..1); below 1 the last pass scales it up to the window
@@ -80,6 +90,11 @@ private:
     void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
     void drawLowView(const FrameView& frame, int width, int height);
+    void leaveSolidWidgetsUnshaded(const FrameView& frame, int width, int height);
+    /// The pixels under solid widgets (holes_), for a picture of this size.
+    void findHoles(const FrameView& frame, int width, int height);
+    /// The edge pass into a window of the picture's size, over its rows up to `rows`.
+    void smoothAroundHoles(int width, int height, int rows);
     /// The picture as it is into the window, scaled (filtered) when it is smaller.
     void copyPictureIntoWindow(int width, int height);
     void drawHigh(const FrameView& frame, int width, int height);
@@ -124,6 +139,7 @@ private:
     ShadowCasters shadowCasters_;
     // What the picture was last drawn from: a frame that shows the same keeps it.
     ViewRecord picture_;
+    float recordedScale_ = 1;  // the picture scale picture_ was drawn at
     PictureRows pictureRows_;
     unsigned noiseTexture_ = 0;
     int noiseUniform_ = -1;
@@ -131,6 +147,11 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;
+    // The edge pass over boxes around the solid widgets (made when first needed).
+    unsigned smoothBoxesProgram_ = 0;
+    int smoothBoxesPicture_ = -1, smoothBoxes_ = -1;
+    std::vector<glm::ivec4> holes_, around_;
+    std::vector<glm::vec4> aroundClip_;
     // A smaller picture is scaled up instead, read through filteredSampler_.
     unsigned scaleProgram_ = 0;
     int scalePicture_ = -1;

@@ -3,7 +3,19 @@
 // process began, the time the step took since the mark before, and its name.
 #pragma once
 
+#include <future>
+
 namespace railsite::desktop {
+
+/// How the start's work that needs no GL is run with std::async: on a thread of its own while
+/// the main thread opens the window, or, where there are no threads (the web build), when its
+/// result is first wanted.
+inline constexpr std::launch kAlongsideTheStart =
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    std::launch::deferred;
+#else
+    std::launch::async;
+#endif
 
 /// Marks the end of a start-up step, `detail` (if any) written after its name in brackets (a
 /// no-op unless RAILSITE_STARTUP_TIMES is set). The first mark is preceded by a line for the

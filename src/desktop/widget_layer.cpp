@@ -269,6 +269,11 @@ void WidgetLayer::lay(int width, int height) {
     glDisable(GL_BLEND);
 }
 
+bool WidgetLayer::sameAsLast(const ImDrawData& data, std::span<const PanelFill> fills, int width, int height) {
+    sign(data, fills, width, height);
+    return signature_ == previous_;
+}
+
 void WidgetLayer::draw(ImDrawData& data, std::span<const PanelFill> fills, int width, int height) {
     sign(data, fills, width, height);
     const bool same = signature_ == previous_;

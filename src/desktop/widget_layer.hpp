@@ -52,6 +52,9 @@ public:
     /// callbacks are taken to draw anywhere in their clip rectangle).
     void draw(ImDrawData& data, std::span<const PanelFill> fills, int width, int height);
 
+    /// Whether `data` with `fills` at this size draws exactly what the last draw() drew.
+    bool sameAsLast(const ImDrawData& data, std::span<const PanelFill> fills, int width, int height);
+
     /// How the last frame's widgets came to the window.
     enum class Way { Drawn, KeptAndLaid, Laid };
     Way lastWay() const { return lastWay_; }

@@ -90,6 +90,10 @@ const std::string& captionOf(const std::string& label, const rs::Sprite& sprite)
     return label.empty() && !hasIcon(sprite.name) ? sprite.name : label;
 }
 
+// A button's lip and the rounding of its corners, in window pixels, by its rectangle.
+float lipOf(const Rect& r, float scale) { return std::clamp(5 * scale, 1.5f, r.size().y * 0.1f); }
+float roundingOf(const Rect& r, float scale) { return std::min(std::min(r.size().x, r.size().y) * 0.25f, 14 * scale); }
+
 float unitFraction(float value, float lo, float hi) {
     if (hi == lo) return 0;
     return std::clamp((value - lo) / (hi - lo), 0.0f, 1.0f);
@@ -263,7 +267,7 @@ void WidgetPainter::label(ImDrawList& dl, const char* s, const Rect& r, unsigned
 // no lip and no shadow. Returns the part of the face the icon and the label go on.
 Rect WidgetPainter::buttonFace(ImDrawList& dl, const Rect& r, const rs::Color& c, Look look, float rounding,
                                float scale, unsigned frame, float frameWidth) {
-    const float lip = std::clamp(5 * scale, 1.5f, r.size().y * 0.1f);
+    const float lip = lipOf(r, scale);
     Rect face = r;
     switch (look) {
         case Look::Raised:
@@ -338,6 +342,34 @@ void WidgetPainter::iconAndLabel(ImDrawList& dl, const Rect& r, const std::strin
     }
 }
 
+void WidgetPainter::solidAreas(const FrameView& frame, const ScreenLayout& screen, std::vector<Rect>& out) const {
+    out.clear();
+    const float s = screen.scale();
+    const glm::vec2 window(screen.width, screen.height);
+    // Clear of the soft rim ImGui gives a shape's edge, and of whatever an edge pass reads
+    // next to its pixels.
+    constexpr float kClear = 3;
+    const auto keep = [&](const Rect& r, float inset, float top) {
+        const Rect in{glm::max(r.min + glm::vec2(inset, inset + top), glm::vec2(0)),
+                      glm::min(r.max - glm::vec2(inset), window)};
+        if (in.max.x > in.min.x && in.max.y > in.min.y) out.push_back(Rect{in.min / window, in.max / window});
+    };
+    for (std::size_t i = frame.backdrops; i < frame.widgets.size(); ++i) {
+        const rs::Widget* w = frame.widgets[i];
+        const Rect r = screen.rectOf(*w);
+        // A rounded face covers its rectangle but for the corners, which reach in by
+        // 1 - 1/sqrt(2) of the rounding; pressed, it sinks by its lip and leaves the top strip.
+        const float faceInset = roundingOf(r, s) * 0.3f + kClear;
+        if (auto* b = dynamic_cast<const rs::Button*>(w)) {
+            if (b->color.a >= 1) keep(r, faceInset, lipOf(r, s));
+        } else if (auto* h = dynamic_cast<const rs::HoldButton*>(w)) {
+            if (h->color.a >= 1) keep(r, faceInset, lipOf(r, s));
+        } else if (auto* img = dynamic_cast<const rs::Image*>(w)) {
+            if (img->color.a >= 1 && !LoadingBars::isLoadingBar(*img)) keep(r, kClear, 0);
+        }
+    }
+}
+
 void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input,
                          LoadingBars& bars, double gameTime, bool loadPending) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
@@ -348,7 +380,7 @@ void WidgetPainter::draw(const FrameView& frame, const ScreenLayout& screen, con
     for (std::size_t i = frame.backdrops; i < frame.widgets.size(); ++i) {
         const rs::Widget* w = frame.widgets[i];
         const Rect r = screen.rectOf(*w);
-        const float rounding = std::min(std::min(r.size().x, r.size().y) * 0.25f, 14 * s);
+        const float rounding = roundingOf(r, s);
 
         if (auto* t = dynamic_cast<const rs::Text*>(w)) {
             text(dl, t->text.c_str(), r, legiblePixels(static_cast<float>(t->fontSize), s), toU32(t->color),

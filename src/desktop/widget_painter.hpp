@@ -39,6 +39,12 @@ public:
     void draw(const FrameView& frame, const ScreenLayout& screen, const WidgetInput& input, LoadingBars& bars,
               double gameTime, bool loadPending);
 
+    /// The parts of the window that `frame`'s widgets will cover with solid colour, as shares
+    /// of the window's width and height (0, 0 top left): inside the rounded faces of opaque
+    /// buttons and hold buttons, pressed or not, and opaque image panels, each kept a few
+    /// pixels clear of its edge. The 3D view under them is never seen.
+    void solidAreas(const FrameView& frame, const ScreenLayout& screen, std::vector<Rect>& out) const;
+
     /// This frame's plain panels, which its draw-list callbacks draw (their data: the index here).
     const std::vector<PanelFill>& panels() const { return panels_; }
 

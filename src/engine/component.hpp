@@ -78,8 +78,8 @@ private:
     std::uint32_t pendingCalls_ = 0;
     std::uint32_t callRound_ = 0;
     // Where the scene lists it (all components, frame ticks, late ticks, physics ticks), so
-    // that it leaves them at once; kNoSlot where it is not listed. 32 bits each, so that a
-    // component with no fields of its own fills one cache line.
+    // that it leaves them at once; kNoSlot where it is not listed. 32 bits each, so that the
+    // fields of a component's own class start early on its second line.
     static constexpr std::uint32_t kNoSlot = ~std::uint32_t(0);
     std::uint32_t sceneSlots_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
 };

@@ -36,7 +36,8 @@ void GameObject::propagateActive(bool parentActive, std::vector<GameObject*>& ch
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     changed.push_back(this);
-    for (auto& ch : children_) ch->propagateActive(now, changed);
+    if (hadChildren_)
+        for (auto& ch : children_) ch->propagateActive(now, changed);
 }
 
 void GameObject::runActiveHooks(std::vector<GameObject*>& changed, std::size_t begin, std::size_t end, bool shown) {
@@ -104,6 +105,7 @@ GameObject& GameObject::addChild(std::string n) {
     o->parent_ = this;
     GameObject& ref = *o;
     children_.push_back(std::move(o));
+    hadChildren_ = true;
     if (scene_->live_) ref.refreshActive(activeInHierarchy_);
     return ref;
 }
@@ -162,7 +164,8 @@ void GameObject::markWorldStale(unsigned long version) {
     if (worldStale_) return;
     worldStale_ = true;
     worldVersion_ = version;
-    for (auto& c : children_) c->markWorldStale(version);
+    if (hadChildren_)
+        for (auto& c : children_) c->markWorldStale(version);
 }
 
 void GameObject::refreshWorld() const {
@@ -172,11 +175,14 @@ void GameObject::refreshWorld() const {
     m[2] *= localScale_.z;
     m[3] = glm::vec4(localPos_, 1);
     if (parent_) {
-        world_ = parent_->worldMatrix() * m;
+        const glm::mat4& above = parent_->worldMatrix();
+        world_ = above * m;
         worldRot_ = parent_->worldRot_ * localRot_;
+        worldPos_ = Vec3(above * glm::vec4(localPos_, 1));
     } else {
         world_ = m;
         worldRot_ = localRot_;
+        worldPos_ = localPos_;
     }
     worldStale_ = false;
 }
@@ -222,7 +228,8 @@ const glm::mat4& GameObject::worldMatrix() const {
 }
 
 Vec3 GameObject::position() const {
-    return parent_ ? Vec3(parent_->worldMatrix() * glm::vec4(localPos_, 1)) : localPos_;
+    if (worldStale_) refreshWorld();
+    return worldPos_;
 }
 
 void GameObject::setPosition(const Vec3& world) {

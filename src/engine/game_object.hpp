@@ -160,20 +160,23 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
+    // Whether it ever had a child: marking and showing look at the children only then.
+    bool hadChildren_ = false;
     unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
     Quat localRot_{1, 0, 0, 0};
-    // The second line: what a move touches besides (marking goes down to the children), and
-    // the world rotation that children and physics read.
+    // The second line: what a move touches besides, the world rotation and position that
+    // children and physics read (worked out with the world matrix), and the Euler angles.
     Vec3 localPos_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRot_{1, 0, 0, 0};
-    std::vector<std::unique_ptr<GameObject>> children_;
+    mutable Vec3 worldPos_{0, 0, 0};
+    mutable Vec3 localEuler_{0, 0, 0};
     // The third line: the world matrix on its own.
     mutable glm::mat4 world_{1};
-    mutable Vec3 localEuler_{0, 0, 0};
 
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<GameObject>> children_;
     std::string name_;
     std::string tag_ = "Untagged";
 };

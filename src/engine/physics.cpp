@@ -200,6 +200,7 @@ struct alignas(64) ColliderRec : InLinePool {
     // found (in the world or not).
     bool part = false;
     bool isBox = false;
+    bool ownerHere = false;  // its body is on its own object
     int childIndex = -1;
     // The fourth line: where the shape is.
     alignas(64) btTransform world = btTransform::getIdentity();  // pose of the shape's centre
@@ -400,9 +401,7 @@ public:
             for (int x = lo[0]; x <= hi[0]; ++x)
                 for (int y = lo[1]; y <= hi[1]; ++y)
                     for (int z = lo[2]; z <= hi[2]; ++z) {
-                        auto [at, fresh] = cellIndex_.try_emplace(key(x, y, z), cells_.size());
-                        if (fresh) cells_.emplace_back();
-                        std::vector<ColliderRec*>& cell = cells_[at->second];
+                        std::vector<ColliderRec*>& cell = cellAt(x, y, z);
                         cell.push_back(&r);
                         r.cells.push_back(&cell);
                     }
@@ -415,25 +414,54 @@ public:
         if (r.large) {
             std::erase(large_, &r);
         } else {
-            for (std::vector<ColliderRec*>* cell : r.cells) {
-                auto it = std::find(cell->begin(), cell->end(), &r);
-                if (it != cell->end()) {
-                    *it = cell->back();
-                    cell->pop_back();
-                }
-            }
+            for (std::vector<ColliderRec*>* cell : r.cells) leave(*cell, r);
             r.cells.clear();
         }
         r.sensorIn = false;
     }
 
-    /// The box moved: moves the collider to the cells it now covers.
+    /// The box moved: moves the collider to the cells it now covers. Only the cells it
+    /// leaves and the cells it enters change; it keeps its place in the others.
     void moved(ColliderRec& r) {
         int lo[3], hi[3];
         const bool fits = cellRange(r, lo, hi);
         if (fits && !r.large && std::equal(lo, lo + 3, r.cellLo) && std::equal(hi, hi + 3, r.cellHi)) return;
-        remove(r);
-        insert(r);
+        if (!fits || r.large || !r.sensorIn) {
+            remove(r);
+            insert(r);
+            return;
+        }
+        const int* oldLo = r.cellLo;
+        const int* oldHi = r.cellHi;
+        auto inOld = [&](int x, int y, int z) {
+            return x >= oldLo[0] && x <= oldHi[0] && y >= oldLo[1] && y <= oldHi[1] && z >= oldLo[2] && z <= oldHi[2];
+        };
+        // r.cells lists the old cells in the order of these loops.
+        auto oldCell = [&](int x, int y, int z) {
+            const int ny = oldHi[1] - oldLo[1] + 1, nz = oldHi[2] - oldLo[2] + 1;
+            return r.cells[static_cast<std::size_t>(((x - oldLo[0]) * ny + (y - oldLo[1])) * nz + (z - oldLo[2]))];
+        };
+        auto inNew = [&](int x, int y, int z) {
+            return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
+        };
+        for (int x = oldLo[0]; x <= oldHi[0]; ++x)
+            for (int y = oldLo[1]; y <= oldHi[1]; ++y)
+                for (int z = oldLo[2]; z <= oldHi[2]; ++z)
+                    if (!inNew(x, y, z)) leave(*oldCell(x, y, z), r);
+        kept_.clear();
+        for (int x = lo[0]; x <= hi[0]; ++x)
+            for (int y = lo[1]; y <= hi[1]; ++y)
+                for (int z = lo[2]; z <= hi[2]; ++z) {
+                    if (inOld(x, y, z)) {
+                        kept_.push_back(oldCell(x, y, z));
+                        continue;
+                    }
+                    std::vector<ColliderRec*>& cell = cellAt(x, y, z);
+                    cell.push_back(&r);
+                    kept_.push_back(&cell);
+                }
+        r.cells.assign(kept_.begin(), kept_.end());
+        for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
     }
 
     /// Calls f once for every other collider that shares a cell with r or is large; every
@@ -461,6 +489,21 @@ public:
     }
 
 private:
+    /// The cell's list, made the first time the cell is used.
+    std::vector<ColliderRec*>& cellAt(int x, int y, int z) {
+        auto [at, fresh] = cellIndex_.try_emplace(key(x, y, z), cells_.size());
+        if (fresh) cells_.emplace_back();
+        return cells_[at->second];
+    }
+
+    static void leave(std::vector<ColliderRec*>& cell, const ColliderRec& r) {
+        auto it = std::find(cell.begin(), cell.end(), &r);
+        if (it != cell.end()) {
+            *it = cell.back();
+            cell.pop_back();
+        }
+    }
+
     /// The cells of r's box padded by the touching distance; false when there are too many
     /// (or the box is not finite).
     static bool cellRange(const ColliderRec& r, int lo[3], int hi[3]) {
@@ -492,6 +535,7 @@ private:
     std::deque<std::vector<ColliderRec*>> cells_;
     std::unordered_map<std::uint64_t, std::size_t> cellIndex_;
     std::vector<ColliderRec*> large_;
+    std::vector<std::vector<ColliderRec*>*> kept_;  // a moved collider's cells, as they are worked out
     unsigned long searches_ = 0;
 };
 
@@ -636,6 +680,7 @@ struct PhysicsWorld::Impl {
     static void setOwner(ColliderRec& r, BodyRec* owner) {
         if (r.owner) std::erase(r.owner->members, &r);
         r.owner = owner;
+        r.ownerHere = owner && owner->object == r.object;
         if (!owner) return;
         auto& list = owner->members;
         list.insert(std::upper_bound(list.begin(), list.end(), r.order,
@@ -731,7 +776,7 @@ struct PhysicsWorld::Impl {
         if (moved || reshaped || c.center != r.center) {
             // A collider on its body's own object keeps its place in the body while its
             // shape, centre and scale stay.
-            if (reshaped || c.center != r.center || r.scale != oldScale || !r.owner || r.owner->object != &o)
+            if (reshaped || c.center != r.center || r.scale != oldScale || !r.ownerHere)
                 r.localStale = true;
             r.center = c.center;
             const Quat rot = o.rotation();
@@ -1227,6 +1272,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         // Its colliders stand where they are until the next step finds their new owner;
         // pairs that no longer count end without a leave.
         c->owner = nullptr;
+        c->ownerHere = false;
         c->part = false;
         c->childIndex = -1;
         c->trigger = !c->collider->isTrigger;

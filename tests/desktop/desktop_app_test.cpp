@@ -109,6 +109,31 @@ TEST(DesktopApp, TheFirstStartOnASoftwareRendererKeepsTheLowLook) {
     EXPECT_EQ(j.value("graphics", ""), "low");
 }
 
+// A window that cannot open ends the start with one message saying so, after what was made
+// meanwhile (the fonts, the sound's clips, the engine, on threads of their own) is put away:
+// the next start opens as if none had been tried.
+TEST(DesktopApp, AWindowThatCannotOpenSaysSoAndTheNextStartOpens) {
+    rstest::TempDir dir;
+    railsite::PlayOptions options;
+    options.contentDir = RAILSITE_DESKTOP_TEST_DATA "/content";
+    options.saveDir = dir.path();
+    const std::string driver = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    SDL_setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    try {
+        DesktopApp app(options, DesktopApp::Mode::Screenshot);
+        ADD_FAILURE() << "the window opened";
+    } catch (const railsite::desktop::StartupError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot open a window"), std::string::npos) << e.what();
+        EXPECT_EQ(e.status, 1);
+    }
+    EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
+    SDL_setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    DesktopApp app(options, DesktopApp::Mode::Screenshot);
+    app.start();
+    app.frame(1.0f / 60);
+    EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0) << "the widgets drawn, their words among them";
+}
+
 // Once the glyphs are in the GL texture the window keeps no second copy of them, nor the font
 // files, and the widgets still draw their words from that texture frame after frame.
 TEST(DesktopApp, TheFontAtlasKeepsNoPixelsOrFontFilesOnceUploaded) {
@@ -188,4 +213,41 @@ TEST(DesktopApp, ThePictureScaleIsPinnedWhenAskedAndFullInPicturesUnlessAsked) {
         EXPECT_EQ(j.contains("scale") ? (j["scale"].is_string() ? j["scale"].get<std::string>() : j["scale"].dump()) : "",
                   c.kept);
     }
+}
+
+// A still frame (the 3D picture and the widgets as the frame before drew them) shows the
+// window copied as it was, the very same pixels; a change shows in the frame it happens.
+TEST(DesktopApp, AStillFrameShowsTheWindowAsItWasAndAChangeShowsAtOnce) {
+    rstest::TempDir dir;
+    railsite::PlayOptions options;
+    options.contentDir = RAILSITE_DESKTOP_TEST_DATA "/content";
+    options.saveDir = dir.path();
+    options.width = 320;
+    options.height = 180;
+    options.graphics = "high";
+    options.pictureScale = "1";
+    options.startScene = "Look";
+    DesktopApp app(options, DesktopApp::Mode::Bench);
+    app.start();
+    const auto pixels = [] {
+        std::vector<unsigned char> rgba(320 * 180 * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    };
+    app.frame(1.0f / 60);
+    app.frame(1.0f / 60);
+    EXPECT_FALSE(app.shownAsBefore()) << "the first frame alike draws it and keeps a copy";
+    const auto drawn = pixels();
+    // Whatever the window held before (a swapped buffer's) is covered by the copy.
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app.frame(1.0f / 60);
+    EXPECT_TRUE(app.shownAsBefore());
+    EXPECT_EQ(pixels(), drawn);
+
+    app.engine().scene()->findPath("Tower")->setActive(false);
+    app.frame(1.0f / 60);
+    EXPECT_FALSE(app.shownAsBefore());
+    EXPECT_NE(pixels(), drawn) << "the tower gone at once";
 }

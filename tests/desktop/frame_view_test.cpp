@@ -295,6 +295,7 @@ TEST(FrameView, TheRecordOfAViewTellsEveryChangeApart) {
         {"the sun", [&](FrameView& f) { f.sun.direction.x += 0.01f; }},
         {"the ambient light", [&](FrameView& f) { f.sun.ambient = 0.5f; }},
         {"a panel's dimming", [&](FrameView& f) { f.tint = glm::vec4(0, 0, 0, 0.5f); }},
+        {"a solid widget over it", [&](FrameView& f) { f.solidWidgets.push_back(railsite::Rect{{0.1f, 0.1f}, {0.2f, 0.2f}}); }},
     };
     for (const auto& [what, change] : changes) {
         FrameView changed = recorded;

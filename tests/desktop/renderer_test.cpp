@@ -112,6 +112,68 @@ TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
     }
 }
 
+// Under a solid widget the view is not shaded (the widget covers it), in either look; around
+// it the view is drawn as ever, and once the widget goes the view is whole again.
+TEST(Renderer, TheViewIsLeftUnshadedUnderSolidWidgets) {
+    for (const GraphicsQuality look : {GraphicsQuality::Low, GraphicsQuality::High}) {
+        SCOPED_TRACE(railsite::desktop::graphicsQualityName(look));
+        GlWindow w(look == GraphicsQuality::Low);
+        ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+        Renderer renderer(look);
+        FrameView frame;
+        frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -2), glm::vec3(0));
+        frame.view.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
+        frame.view.background = rs::Color{0, 0, 1, 1};
+        frame.sun.ambient = 1;
+        // A red box filling the window, a solid widget over its middle.
+        frame.opaque[static_cast<int>(MeshKind::Box)].push_back(
+            MeshInstance{glm::scale(glm::mat4(1), glm::vec3(8, 8, 1)), glm::vec4(1, 0, 0, 1)});
+        frame.solidWidgets.push_back(railsite::Rect{{0.25f, 0.25f}, {0.75f, 0.5f}});
+        renderer.draw(frame, kSize, kSize);
+        // Window rows from the bottom: the widget covers rows 32 to 48 of 64.
+        EXPECT_LT(w.at(kSize / 2, 40)[0], 128) << "under the widget";
+        EXPECT_GT(w.at(kSize / 2, 20)[0], 128) << "below it";
+        EXPECT_GT(w.at(8, 40)[0], 128) << "beside it";
+        frame.solidWidgets.clear();
+        renderer.draw(frame, kSize, kSize);
+        EXPECT_GT(w.at(kSize / 2, 40)[0], 128) << "the widget gone";
+    }
+}
+
+// The edge pass runs over boxes around the solid widgets: every pixel of the rows but those
+// under a widget lies in exactly one box.
+TEST(Renderer, BoxesAroundHolesCoverTheRestOnce) {
+    constexpr int kWidth = 40, kRows = 30;
+    const struct {
+        const char* what;
+        std::vector<glm::ivec4> holes;
+        std::size_t mostBoxes;
+    } cases[] = {
+        {"no holes", {}, 1},
+        {"one in the middle", {{10, 10, 20, 20}}, 4},
+        {"two side by side", {{2, 5, 8, 25}, {30, 5, 38, 25}}, 5},
+        {"overlapping", {{5, 5, 20, 15}, {15, 10, 30, 25}}, 9},
+        {"touching the window's edges", {{0, 0, 40, 5}, {0, 20, 10, 30}}, 2},
+        {"reaching out of it", {{-5, -5, 10, 10}, {35, 25, 50, 40}}, 4},
+        {"above the rows", {{5, 35, 10, 40}}, 1},
+        {"a hole over everything", {{0, 0, 40, 30}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<glm::ivec4> boxes;
+        railsite::desktop::boxesAround(kWidth, kRows, c.holes, boxes);
+        EXPECT_LE(boxes.size(), c.mostBoxes);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                int inBoxes = 0;
+                for (const auto& b : boxes) inBoxes += x >= b.x && x < b.z && y >= b.y && y < b.w ? 1 : 0;
+                bool inHole = false;
+                for (const auto& h : c.holes) inHole = inHole || (x >= h.x && x < h.z && y >= h.y && y < h.w);
+                ASSERT_EQ(inBoxes, inHole ? 0 : 1) << "pixel " << x << ", " << y;
+            }
+    }
+}
+
 // A frame that shows just what the one before showed keeps the picture and only smooths it
 // into the window again, the same colours; told to forget it, the renderer draws it all.
 TEST(Renderer, AFrameShowingTheSameKeepsThePictureUnlessToldToForgetIt) {

@@ -401,6 +401,9 @@ TEST(Screenshot, AThingHiddenWhileAllStandsGoesWithItsShadow) {
 
 // The same fixture against a picture kept with the tests, within a tolerance for rounding in
 // the driver: a look that changes (a pattern, the shadow, the fog, the sky gone) fails here.
+// A look changed on purpose is kept again with `railsite --content tests/desktop/data/content
+// --scene Look --after 0.1 --graphics high --save-dir DIR --screenshot
+// tests/desktop/data/reference/look-high.png` (look at the old and new pictures side by side).
 TEST(Screenshot, TheHighLookMatchesItsReferencePicture) {
     rstest::TempDir dir;
     const Png shot = shoot(dir, {"--content", kFixture, "--scene", "Look", "--after", "0.1", "--graphics", "high"});

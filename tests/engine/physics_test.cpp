@@ -199,6 +199,62 @@ TEST(PhysicsReports, PairsAreFoundWhereverAndHoweverTheyMeet) {
     }
 }
 
+TEST(PhysicsReports, AColliderWalkingInSmallStepsIsFoundWhereItIsAndNowhereElse) {
+    // A mover that steps a little at a time keeps most of its cells from tick to tick: it
+    // must still be found wherever it now is, and be gone from where it was, also once it is
+    // destroyed and a second mover walks the same way. Zones sit across cell borders on every
+    // axis; the walk goes up and down a slope so that it crosses borders on all three. The
+    // zones stir a hair on every tick, so that they too look for the mover in their cells.
+    // The last one is off the way and never met.
+    const Vec3 zones[] = {{1.95f, -0.45f, 0.62f}, {4.05f, 0.75f, 1.95f}, {6, 2.02f, 2.9f}, {8, 0.6f, 4}, {5, -1, 0}};
+    const bool onTheWay[] = {true, true, true, true, false};
+    const Vec3 zoneSize{0.6f, 0.6f, 0.6f}, moverSize{0.7f, 0.7f, 0.7f};
+    World w([&](rs::Scene& s) {
+        for (int i = 0; i < 5; ++i) {
+            auto& zone = place(s.addRoot("Zone" + std::to_string(i)), zones[i]);
+            box(zone, zoneSize, true);
+            probe(zone);
+        }
+        for (const char* name : {"First", "Second"}) {
+            auto& mover = place(s.addRoot(name), {-50, 0, 0});
+            box(mover, moverSize);
+            body(mover, Body::Kinematic);
+        }
+    });
+    auto overlaps = [&](Vec3 at, int zone) {
+        const Vec3 d = glm::abs(at - zones[zone]), reach = (zoneSize + moverSize) / 2.0f;
+        return d.x < reach.x && d.y < reach.y && d.z < reach.z;
+    };
+    for (const char* name : {"First", "Second"}) {
+        SCOPED_TRACE(name);
+        bool inside[5] = {}, met[5] = {};
+        for (int step = 0; step <= 120; ++step) {
+            const float t = step * 0.1f;
+            // Along x, up and down in y, across in z; no point lands within a hair of an edge.
+            const Vec3 at{t - 0.013f, 2 - std::abs(t - 6) * 0.66f, t * 0.55f - 0.37f};
+            w.at(name).setPosition(at);
+            const Vec3 stir{0, step % 2 ? 1e-4f : 0.0f, 0};
+            for (int i = 0; i < 5; ++i) w.at("Zone" + std::to_string(i)).setPosition(zones[i] + stir);
+            w.ticks(1);
+            for (int i = 0; i < 5; ++i) {
+                const Seen seen = w.take("Zone" + std::to_string(i));
+                const bool now = overlaps(at - stir, i);
+                Seen expected;
+                if (now && !inside[i]) expected = {std::string("enter ") + name, std::string("stay ") + name};
+                else if (now) expected = {std::string("stay ") + name};
+                else if (inside[i]) expected = {std::string("exit ") + name};
+                EXPECT_EQ(seen, expected) << "zone " << i << " at step " << step;
+                inside[i] = now;
+                met[i] = met[i] || now;
+            }
+        }
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(met[i], onTheWay[i]) << "zone " << i;
+        w.at(name).destroy();
+        w.ticks(1);
+        for (int i = 0; i < 5; ++i) w.take("Zone" + std::to_string(i));
+    }
+}
+
 TEST(PhysicsReports, TwoCollidersMovingTogetherReportOncePerTick) {
     // Both sides of the pair moved: the pair is tried once, not once from each side.
     World w([](rs::Scene& s) {

@@ -3,7 +3,9 @@
 // frames every shown control (button, hold button, slider, stick, steering wheel) and every
 // shown line of words must lie inside the window, a control must not overlap another control,
 // and it must not lie under a panel drawn over it (a panel over the whole screen, a dimming,
-// is meant to take the touches: what lies under it is out of play and let be).
+// is meant to take the touches: what lies under it is out of play and let be). The plays are
+// in the touch-button style; the steering wheel that the other style shows in place of LEFT
+// and RIGHT is looked at where it would be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,10 +105,55 @@ public:
                 }
                 controls.emplace_back(&w, r);
             }
+            lookAtTheWheelStyle(*scene, drawn, screen, win, controls);
         }
     }
 
 private:
+    // The steering-wheel control style, as it would be laid out now: the controls its layout
+    // hides give way to the ones it shows (the wheel), which must fit among the rest.
+    void lookAtTheWheelStyle(const rs::Scene& scene, const std::vector<rs::Widget*>& drawn, const ScreenLayout& screen,
+                             const Window& win, const std::vector<std::pair<const rs::Widget*, Rect>>& controls) {
+        std::vector<const rs::ControlStyleLayout*> layouts;
+        for (const auto& root : scene.roots()) collectLayouts(*root, layouts);
+        for (const rs::ControlStyleLayout* layout : layouts) {
+            const auto listed = [](const rs::RefList<rs::GameObject>& list, const rs::GameObject& o) {
+                for (const auto& r : list)
+                    if (const rs::GameObject* x = r.tryGet(); x && (x == &o || isAbove(*x, o))) return true;
+                return false;
+            };
+            for (const auto& ref : layout->steeringWheel) {
+                const rs::GameObject* shown = ref.tryGet();
+                if (!shown) continue;
+                for (const auto& c : shown->components()) {
+                    const auto* wheel = dynamic_cast<const rs::Widget*>(c.get());
+                    if (!wheel || !isControl(*wheel) || coveredAt(drawn, wheel->order)) continue;
+                    const Rect r = screen.rectOf(*wheel);
+                    const std::string name = shown->path() + " (the steering-wheel style)";
+                    if (r.min.x < -1 || r.min.y < -1 || r.max.x > win.width + 1 || r.max.y > win.height + 1)
+                        say(win, name + " reaches outside the window");
+                    for (const auto& [other, otherRect] : controls) {
+                        const rs::GameObject& o = other->gameObject();
+                        if (listed(layout->touchButtons, o) || listed(layout->tilt, o)) continue;  // they give way
+                        if (overlap(r, otherRect)) say(win, name + " overlaps " + o.path());
+                    }
+                }
+            }
+        }
+    }
+    // A cover of the whole screen shown at or above this drawing order.
+    static bool coveredAt(const std::vector<rs::Widget*>& drawn, int order) {
+        for (const rs::Widget* w : drawn)
+            if (w->order >= order && w->isActiveAndEnabled() && dynamic_cast<const rs::Image*>(w) &&
+                coversReferenceScreen(*w) && w->color.a > 0.01f)
+                return true;
+        return false;
+    }
+    static void collectLayouts(const rs::GameObject& o, std::vector<const rs::ControlStyleLayout*>& out) {
+        if (!o.activeSelf()) return;
+        if (const auto* l = o.getComponent<rs::ControlStyleLayout>(); l && l->enabled()) out.push_back(l);
+        for (const auto& child : o.children()) collectLayouts(*child, out);
+    }
     // The same control of two panels laid out alike and shown together (a level that ends
     // through both flows' end panels): the one drawn on top hides the other exactly.
     static bool twins(const rs::Widget& a, const Rect& ra, const rs::Widget& b, const Rect& rb) {
@@ -134,7 +181,8 @@ std::vector<std::filesystem::path> playthroughs() {
     std::vector<std::filesystem::path> files;
     const auto folder = std::filesystem::path(RAILSITE_SOURCE_CONTENT).parent_path() / "tests" / "playthroughs";
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".scn" && e.path().stem() != "road") files.push_back(e.path());
+        // One file a level: the winning plays (the failing ones play the same levels' starts).
+        if (e.path().extension() == ".scn" && e.path().stem().string().ends_with("-win")) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -142,30 +190,24 @@ std::vector<std::filesystem::path> playthroughs() {
 TEST(ShippedHudLayout, EveryLevelsControlsFitTheWindowWithoutOverlapsAtEveryShape) {
     const auto files = playthroughs();
     ASSERT_GT(files.size(), 20u);
-    // The touch-button style (the start one), and the steering wheel in place of LEFT and
-    // RIGHT; a playthrough that holds those buttons cannot finish in the wheel style, so
-    // there only the layout is looked at.
-    for (const int style : {0, 2}) {
-        for (const auto& file : files) {
-            SCOPED_TRACE(file.filename().string() + " in control style " + std::to_string(style));
-            LayoutWatch watch;
-            int frame = 0;
-            railsite::ScenarioHost host;
-            host.playFrame = [&](rs::Engine& engine, float seconds) {
-                engine.controlStyle = style;
-                engine.frame(seconds);
-                if (++frame % 5 == 0) watch.look(engine);
-            };
-            std::ostringstream trace;
-            std::streambuf* was = std::cout.rdbuf(trace.rdbuf());
-            const int status = railsite::runScenarioIn(RAILSITE_SOURCE_CONTENT, file, std::move(host));
-            std::cout.rdbuf(was);
-            if (style == 0) EXPECT_EQ(status, 0) << trace.str();
-            EXPECT_GT(watch.framesLooked, 0);
-            std::string all;
-            for (const auto& f : watch.faults) all += "\n  " + f;
-            EXPECT_TRUE(watch.faults.empty()) << watch.faults.size() << " layout faults:" << all;
-        }
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        LayoutWatch watch;
+        int frame = 0;
+        railsite::ScenarioHost host;
+        host.playFrame = [&](rs::Engine& engine, float seconds) {
+            engine.frame(seconds);
+            if (++frame % 5 == 0) watch.look(engine);
+        };
+        std::ostringstream trace;
+        std::streambuf* was = std::cout.rdbuf(trace.rdbuf());
+        const int status = railsite::runScenarioIn(RAILSITE_SOURCE_CONTENT, file, std::move(host));
+        std::cout.rdbuf(was);
+        EXPECT_EQ(status, 0) << trace.str();
+        EXPECT_GT(watch.framesLooked, 0);
+        std::string all;
+        for (const auto& f : watch.faults) all += "\n  " + f;
+        EXPECT_TRUE(watch.faults.empty()) << watch.faults.size() << " layout faults:" << all;
     }
 }
 

@@ -559,8 +559,9 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
     const bool follow = settings.pictureScale == "auto" || (settings.pictureScale.empty() && mode_ != Mode::Screenshot);
     if (!follow) return;
     costTimer_ = std::make_unique<FrameCostTimer>();
-    // The benchmark runs unpaced, timed against a 60 Hz screen.
-    double budget = 1000.0 / (mode_ == Mode::Bench ? 60 : refreshRate());
+    // A refresh of the screen, but never less than a 60th of a second: a faster screen (120,
+    // 144 Hz) is not worth a softer picture. The benchmark runs unpaced, timed against 60 Hz.
+    double budget = 1000.0 / (mode_ == Mode::Bench ? 60 : std::min(refreshRate(), 60));
     // Timed on the clock through a swap that waits for the screen, a frame that fits reads as
     // a whole refresh, give or take: only one that missed it (two refreshes) is over budget.
     if (!costTimer_->onGpu() && waitsForRefresh_) budget *= 1.25;

@@ -1,5 +1,5 @@
 // The picture's scale from frame costs: down on a slow median, up after a run of frames
-// that would fit one step up.
+// that would nearly all fit one step up.
 #include "desktop/picture_scale.hpp"
 
 #include <algorithm>
@@ -58,8 +58,11 @@ bool PictureScaleController::addFrame(double ms) {
         return true;
     }
     if (step_ == 0) return false;
-    fitting_ = costOneStepUp(ms) <= kHeadroom * budget_ ? fitting_ + 1 : 0;
-    if (fitting_ < kRunUp) return false;
+    bool& slot = fits_[atStep_ % kRunUp];
+    if (atStep_ >= kRunUp && slot) --fitting_;
+    slot = costOneStepUp(ms) <= kHeadroom * budget_;
+    if (slot) ++fitting_;
+    if (++atStep_ < kRunUp || fitting_ < kFitting) return false;
     medianBeforeMove_ = judged ? median : 0;
     moveTo(step_ - 1);
     return true;
@@ -70,6 +73,7 @@ void PictureScaleController::moveTo(std::size_t step) {
     step_ = step;
     recent_.clear();
     next_ = 0;
+    atStep_ = 0;
     fitting_ = 0;
 }
 

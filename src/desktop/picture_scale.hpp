@@ -1,6 +1,6 @@
 // The size of the high look's 3D picture, picked from what frames cost: a step smaller when
 // the recent frames take longer than the frame budget, a step larger only after a run of
-// frames that would still fit at the larger size with room to spare. Plain logic: the window
+// frames that would, nearly all of them, still fit at the larger size with room to spare. Plain logic: the window
 // measures the frames (see FrameCostTimer) and hands the costs in.
 #pragma once
 
@@ -16,8 +16,10 @@ public:
     static constexpr std::array<float, 4> kSteps{1.0f, 0.85f, 0.7f, 0.6f};
     /// Frames at one step whose median decides a step down.
     static constexpr std::size_t kJudged = 15;
-    /// Frames in a row that must fit a step up before it is taken.
-    static constexpr int kRunUp = 90;
+    /// Of the last kRunUp frames at a step, at least kFitting must fit a step up before it is
+    /// taken (a busy machine's odd slow frame does not hold it back; one in five does).
+    static constexpr std::size_t kRunUp = 90;
+    static constexpr int kFitting = 81;
     /// A frame fits a step up when its cost there is expected within this share of the budget.
     static constexpr double kHeadroom = 0.8;
 
@@ -41,7 +43,9 @@ private:
     std::size_t step_ = 0;
     std::vector<double> recent_;  // the costs at this step, at most kJudged of the latest
     std::size_t next_ = 0;        // where the next cost goes in recent_ once it is full
-    int fitting_ = 0;             // frames in a row that fit a step up
+    std::array<bool, kRunUp> fits_{};  // whether each of the last frames at this step fits a step up
+    std::size_t atStep_ = 0;           // frames at this step so far
+    int fitting_ = 0;                  // how many of fits_ are true
     // For each step but the smallest: how much more a frame costs there than one step down,
     // from the medians on both sides of the last move between them (the share of pixels until
     // then: the most it can be, when all of a frame's cost is filling pixels).

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
 
 #include "engine/engine.hpp"
 #include "engine/game_object.hpp"
@@ -489,11 +488,41 @@ public:
     }
 
 private:
-    /// The cell's list, made the first time the cell is used.
+    /// The cell's list, made the first time the cell is used. The lists are found through
+    /// an open-addressed table of keys, so that a lookup mostly reads one line.
     std::vector<ColliderRec*>& cellAt(int x, int y, int z) {
-        auto [at, fresh] = cellIndex_.try_emplace(key(x, y, z), cells_.size());
-        if (fresh) cells_.emplace_back();
-        return cells_[at->second];
+        const std::uint64_t k = key(x, y, z);
+        if ((cellCount_ + 1) * 2 > slots_.size()) growSlots();
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = home(k);
+        for (; slots_[i].key != kNoKey; i = (i + 1) & mask)
+            if (slots_[i].key == k) return cells_[slots_[i].cell];
+        slots_[i] = {k, cells_.size()};
+        ++cellCount_;
+        return cells_.emplace_back();
+    }
+
+    static constexpr std::uint64_t kNoKey = ~std::uint64_t(0);  // never a cell's key
+    struct Slot {
+        std::uint64_t key = kNoKey;
+        std::size_t cell = 0;
+    };
+
+    std::size_t home(std::uint64_t k) const {
+        return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ull) >> (64 - slotBits_));
+    }
+
+    void growSlots() {
+        std::vector<Slot> old = std::move(slots_);
+        slotBits_ = old.empty() ? 10 : slotBits_ + 1;
+        slots_.assign(std::size_t(1) << slotBits_, Slot{});
+        const std::size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.key == kNoKey) continue;
+            std::size_t i = home(s.key);
+            while (slots_[i].key != kNoKey) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
     }
 
     static void leave(std::vector<ColliderRec*>& cell, const ColliderRec& r) {
@@ -533,7 +562,9 @@ private:
     static constexpr float kLimit = (1 << 20) - 1;
     // The cells' lists side by side (a deque keeps them in place as it grows), found by key.
     std::deque<std::vector<ColliderRec*>> cells_;
-    std::unordered_map<std::uint64_t, std::size_t> cellIndex_;
+    std::vector<Slot> slots_;  // a power of two of them, at most half used
+    int slotBits_ = 0;
+    std::size_t cellCount_ = 0;
     std::vector<ColliderRec*> large_;
     std::vector<std::vector<ColliderRec*>*> kept_;  // a moved collider's cells, as they are worked out
     unsigned long searches_ = 0;

@@ -12,10 +12,12 @@ using railsite::desktop::PictureScaleController;
 
 namespace {
 
-// `frames` frames that each cost `ms`.
+// `frames` frames that each cost `ms`, but every `every`th costs `otherMs`.
 struct Frames {
     int frames;
     double ms;
+    int every = 0;
+    double otherMs = 0;
 };
 
 }  // namespace
@@ -40,11 +42,9 @@ TEST(PictureScale, FrameTimesGiveSteps) {
          {{15, 20}, {300, 14}},
          {15},
          1},
-        {"a run of 90 fitting frames steps back up", {{15, 20}, {15, 14}, {90, 8}}, {15, 120}, 0},
-        {"a frame that does not fit starts the run again",
-         {{15, 20}, {15, 14}, {80, 8}, {1, 14}, {80, 8}, {10, 8}},
-         {15, 201},
-         0},
+        {"81 of the last 90 frames fitting step back up", {{15, 20}, {15, 14}, {90, 8}}, {15, 111}, 0},
+        {"an odd frame that does not fit does not hold it back", {{15, 20}, {90, 8, 12, 14}}, {15, 105}, 0},
+        {"one in five does", {{15, 20}, {300, 8, 5, 14}}, {15}, 1},
         {"with the smaller step alone measured, its share of pixels says what one step up costs",
          {{15, 20}, {90, 9.7}, {60, 9.7}},
          {15},
@@ -52,7 +52,7 @@ TEST(PictureScale, FrameTimesGiveSteps) {
         {"and a frame that fits even then steps up", {{15, 20}, {90, 9.0}}, {15, 105}, 0},
         {"what the two steps cost around a move says it better: here a step up costs a quarter more",
          {{15, 20}, {15, 16}, {90, 10.5}},
-         {15, 120},
+         {15, 111},
          0},
         {"a step up that turns out too slow goes down again, and stays there",
          {{15, 20}, {90, 8}, {15, 18}, {300, 10.5}},
@@ -66,9 +66,9 @@ TEST(PictureScale, FrameTimesGiveSteps) {
         std::vector<int> moves;
         int frame = 0;
         for (const Frames& run : c.runs)
-            for (int i = 0; i < run.frames; ++i) {
+            for (int i = 1; i <= run.frames; ++i) {
                 ++frame;
-                if (control.addFrame(run.ms)) moves.push_back(frame);
+                if (control.addFrame(run.every && i % run.every == 0 ? run.otherMs : run.ms)) moves.push_back(frame);
             }
         EXPECT_EQ(moves, c.movesAt);
         EXPECT_EQ(control.step(), c.step);

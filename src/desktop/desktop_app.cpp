@@ -170,6 +170,14 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     // after the first loads them instead of compiling GLSL, which on a software renderer
     // holds megabytes for as long as the window is open.
     keepProgramsIn(options_.saveDir / "programs");
+    // Programs not in the folder yet are compiled in a context of their own, closed once the
+    // start's programs are made (and after a frame that made more): what compiling held goes
+    // with it.
+    compileAside(CompileAside{[this] {
+                                  if (!compileGl_) compileGl_ = SDL_GL_CreateContext(window_);
+                                  return compileGl_ && SDL_GL_MakeCurrent(window_, compileGl_) == 0;
+                              },
+                              [this] { SDL_GL_MakeCurrent(window_, gl_); }});
     // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.
     if (mode_ == Mode::Play) {
         waitsForRefresh_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
@@ -236,6 +244,8 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     io.Fonts->ClearTexData();
     io.Fonts->ClearInputData();
     markStartup("the widget renderer started (its program, the font atlas)");
+    // Every program of the start is made: what compiling them held goes before the scene loads.
+    closeCompileContext();
 
     // Only the player's window reads controllers; pictures and benchmarks take no input.
     if (mode_ == Mode::Play) {
@@ -299,6 +309,8 @@ void DesktopApp::close(bool rememberWindow) {
     renderer_.reset();
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     inFlight_ = nullptr;
+    closeCompileContext();
+    compileAside({});
     if (gl_) SDL_GL_DeleteContext(gl_);
     keepProgramsIn({});
     gl_ = nullptr;
@@ -640,10 +652,18 @@ void DesktopApp::present() {
         costTimer_->endFrame();
         followFrameCosts();
     }
+    closeCompileContext();  // a frame that compiled a program put aside
     if (handBackHeap_) {
         handBackHeap_ = false;
         handBackFreeHeap();
     }
+}
+
+void DesktopApp::closeCompileContext() {
+    if (!compileGl_) return;
+    SDL_GL_DeleteContext(compileGl_);
+    compileGl_ = nullptr;
+    SDL_GL_MakeCurrent(window_, gl_);
 }
 
 bool DesktopApp::closing() const { return closeRequested_ || active_->quitRequested(); }

@@ -129,6 +129,8 @@ private:
     bool sdl_ = false;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;
+    SDL_GLContext compileGl_ = nullptr;  // where programs not kept yet are compiled, while they are
+    void closeCompileContext();
     void* inFlight_ = nullptr;  // a GLsync  // the frame last presented, until the driver has drawn it
     std::future<std::unique_ptr<ImFontAtlas>> fontsMade_;  // made while the window opens
     std::unique_ptr<ImFontAtlas> fonts_;                   // ImGui's, for as long as its context

@@ -2,6 +2,7 @@
 // folder of program binaries.
 #include "desktop/gl_program.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@ struct ProgramFolder {
     ProgramCounts counts;
 };
 ProgramFolder folder;
+CompileAside aside;
 
 std::string programKey(const char* vertex, const char* fragment) {
     std::string key = folder.driver;
@@ -57,6 +59,21 @@ const char* glText(GLenum name) {
     return text ? text : "";
 }
 
+// The program the driver makes of a binary, or 0 when it refuses it.
+GLuint programFromBinary(GLenum format, const char* binary, std::uint32_t length) {
+    const GLuint program = glCreateProgram();
+    glProgramBinary(program, format, binary, static_cast<GLsizei>(length));
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!ok) {
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 // The program the driver makes of the file's binary, or 0 when there is none to be had.
 GLuint loadProgram(const std::string& key) {
     const std::filesystem::path file = programFile(key);
@@ -74,32 +91,32 @@ GLuint loadProgram(const std::string& key) {
     if (keyLength != key.size() || kHeader + std::uintmax_t{keyLength} + binaryLength != size || binaryLength == 0)
         return 0;
     if (std::memcmp(bytes.data() + kHeader, key.data(), key.size()) != 0) return 0;
-    const GLuint program = glCreateProgram();
-    glProgramBinary(program, format, bytes.data() + kHeader + keyLength, static_cast<GLsizei>(binaryLength));
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    return programFromBinary(static_cast<GLenum>(format), bytes.data() + kHeader + keyLength, binaryLength);
+}
+
+bool programKept(const std::string& key) {
+    std::error_code ec;
+    return std::filesystem::exists(programFile(key), ec);
+}
+
+// The linked program's binary and its format; empty when the driver gives none.
+std::vector<char> binaryOf(GLuint program, GLenum& format) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    std::vector<char> binary(static_cast<std::size_t>(std::max(length, 0)));
+    GLsizei written = 0;
+    if (length > 0) glGetProgramBinary(program, length, &written, &format, binary.data());
     while (glGetError() != GL_NO_ERROR) {
     }
-    if (!ok) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
+    binary.resize(static_cast<std::size_t>(std::max(written, 0)));
+    return binary;
 }
 
 // Writes the linked program's binary beside the others, whole or not at all: another window
 // of the game may be reading the folder.
-void storeProgram(GLuint program, const std::string& key) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
-    if (length <= 0) return;
-    std::vector<char> binary(static_cast<std::size_t>(length));
-    GLsizei written = 0;
-    GLenum format = 0;
-    glGetProgramBinary(program, length, &written, &format, binary.data());
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (written <= 0) return;
+void storeProgram(GLenum format, const std::vector<char>& binary, const std::string& key) {
+    if (binary.empty()) return;
+    const auto written = static_cast<GLsizei>(binary.size());
     std::error_code ec;
     std::filesystem::create_directories(folder.path, ec);
     if (ec) return;
@@ -124,8 +141,11 @@ void storeProgram(GLuint program, const std::string& key) {
     if (ec) std::filesystem::remove(partial, ec);
 }
 #else
+GLuint programFromBinary(GLenum, const char*, std::uint32_t) { return 0; }
 GLuint loadProgram(const std::string&) { return 0; }
-void storeProgram(GLuint, const std::string&) {}
+bool programKept(const std::string&) { return true; }
+std::vector<char> binaryOf(GLuint, GLenum&) { return {}; }
+void storeProgram(GLenum, const std::vector<char>&, const std::string&) {}
 #endif
 
 
@@ -161,17 +181,10 @@ void keepProgramsIn(const std::filesystem::path& path) {
 
 ProgramCounts programCounts() { return folder.counts; }
 
-GLuint buildProgram(const char* what, const char* vertex, const char* fragment) {
-    const bool kept = !folder.path.empty();
-    std::string key;
-    if (kept) {
-        key = programKey(vertex, fragment);
-        if (const GLuint program = loadProgram(key)) {
-            ++folder.counts.loaded;
-            markStartup(what, "loaded from its binary");
-            return program;
-        }
-    }
+namespace {
+
+// Compiles and links in the current context; throws GraphicsError naming `what`.
+GLuint linkFromSources(const char* what, const char* vertex, const char* fragment, bool retrievable) {
     const GLuint vs = compile(what, GL_VERTEX_SHADER, vertex);
     GLuint fs = 0;
     try {
@@ -182,7 +195,9 @@ GLuint buildProgram(const char* what, const char* vertex, const char* fragment) 
     }
     const GLuint program = glCreateProgram();
 #ifndef __EMSCRIPTEN__
-    if (kept) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    if (retrievable) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+#else
+    (void)retrievable;
 #endif
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -197,8 +212,66 @@ GLuint buildProgram(const char* what, const char* vertex, const char* fragment) 
         glDeleteProgram(program);
         throw GraphicsError(std::string(what) + " does not link: " + log);
     }
+    return program;
+}
+
+// Compiles the program in the context for compiling and keeps its binary in the folder;
+// the binary, or nothing when there is no such context or its driver gives none.
+std::vector<char> linkAside(const char* what, const char* vertex, const char* fragment, const std::string& key,
+                            GLenum& format) {
+    if (!aside.enter || !aside.enter()) return {};
+    std::vector<char> binary;
+    try {
+        const GLuint program = linkFromSources(what, vertex, fragment, true);
+        binary = binaryOf(program, format);
+        glDeleteProgram(program);
+    } catch (...) {
+        aside.leave();
+        throw;
+    }
+    aside.leave();
+    storeProgram(format, binary, key);
+    return binary;
+}
+
+}  // namespace
+
+void compileAside(CompileAside a) { aside = std::move(a); }
+
+void prepareProgram(const char* what, const char* vertex, const char* fragment) {
+    if (folder.path.empty() || !aside.enter) return;
+    const std::string key = programKey(vertex, fragment);
+    if (programKept(key)) return;
+    GLenum format = 0;
+    if (!linkAside(what, vertex, fragment, key, format).empty()) markStartup(what, "compiled aside for later");
+}
+
+GLuint buildProgram(const char* what, const char* vertex, const char* fragment) {
+    const bool kept = !folder.path.empty();
+    std::string key;
+    if (kept) {
+        key = programKey(vertex, fragment);
+        if (const GLuint program = loadProgram(key)) {
+            ++folder.counts.loaded;
+            markStartup(what, "loaded from its binary");
+            return program;
+        }
+        GLenum format = 0;
+        const std::vector<char> binary = linkAside(what, vertex, fragment, key, format);
+        if (!binary.empty()) {
+            if (const GLuint program = programFromBinary(format, binary.data(), static_cast<std::uint32_t>(binary.size()))) {
+                ++folder.counts.linked;
+                markStartup(what, "compiled aside and loaded");
+                return program;
+            }
+        }
+    }
+    const GLuint program = linkFromSources(what, vertex, fragment, kept);
     ++folder.counts.linked;
-    if (kept) storeProgram(program, key);
+    if (kept) {
+        GLenum format = 0;
+        storeProgram(format, binaryOf(program, format), key);
+    }
     markStartup(what, "compiled and linked");
     return program;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "desktop/gl.hpp"
 
@@ -21,6 +22,24 @@ GLuint buildProgram(const char* what, const char* vertex, const char* fragment);
 /// for other sources or another driver, or that the driver refuses, is linked again from
 /// the sources and written afresh.
 void keepProgramsIn(const std::filesystem::path& folder);
+
+/// Where programs not in the folder are compiled: `enter` makes a GL context of their own
+/// current (of the same driver; false when there is none to be had) and `leave` makes the
+/// caller's current again. Compiling GLSL holds megabytes until the context that compiled
+/// closes: compiled there and loaded here from the driver's binary, a program costs the
+/// caller's context what a later start's costs it. Without one (or with no program folder)
+/// programs are compiled in the current context.
+struct CompileAside {
+    std::function<bool()> enter;
+    std::function<void()> leave;
+};
+void compileAside(CompileAside aside);
+
+/// Makes sure the program folder holds a binary of this program, compiling it aside when
+/// it does not, without making it in the current context: for a program made only later,
+/// once the context for compiling may be gone. Does nothing without a program folder and a
+/// context to compile in.
+void prepareProgram(const char* what, const char* vertex, const char* fragment);
 
 /// How many programs were loaded from their binaries, and how many linked from the sources,
 /// since the program folder was last set.

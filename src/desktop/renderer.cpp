@@ -754,6 +754,10 @@ void Renderer::makeHighResources() {
 
     smoothProgram_ = buildProgram("the edge smoothing shader", kSmoothVertex, kSmoothFragment);
     smoothPicture_ = glGetUniformLocation(smoothProgram_, "uPicture");
+    // The programs made only when first needed are compiled now where compiling is put aside,
+    // so that making them later loads them from their binaries.
+    prepareProgram("the picture scaling shader", kSmoothVertex, kScaleFragment);
+    prepareProgram("the edge smoothing shader around widgets", kSmoothBoxesVertex, kSmoothFragment);
     highReady_ = true;
 }
 

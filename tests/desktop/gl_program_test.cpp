@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/gl_window.hpp"
+#include "desktop/renderer.hpp"
 #include "support/test_app.hpp"
 
 namespace gd = railsite::desktop;
@@ -133,6 +134,58 @@ TEST_F(ProgramFolder, ADamagedOrForeignFileIsLinkedAgainAndReplaced) {
         glDeleteProgram(again);
         EXPECT_EQ(filesIn(programs).size(), 1u) << "no partial files left behind";
     }
+}
+
+// Programs not in the folder are compiled in a context of their own and loaded here from the
+// binary; one prepared for later is compiled there only and loaded when it is built. Without
+// that context they are compiled here; a fault there is reported with the caller's context
+// current again.
+TEST_F(ProgramFolder, ProgramsCompiledAsideDrawTheSameAndAPreparedOneIsLoadedWhenBuilt) {
+    SDL_GLContext side = nullptr;
+    int entered = 0;
+    bool refuse = false;
+    gd::compileAside(gd::CompileAside{[&] {
+                                          ++entered;
+                                          if (refuse) return false;
+                                          if (!side) side = SDL_GL_CreateContext(window.window);
+                                          return side && SDL_GL_MakeCurrent(window.window, side) == 0;
+                                      },
+                                      [&] { SDL_GL_MakeCurrent(window.window, window.gl); }});
+    const std::array<unsigned char, 4> expected{51, 153, 255, 255};
+    const auto expectColour = [&](GLuint program, const char* what) {
+        const auto got = drawWith(window, program);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], expected[c], 1) << what << ", channel " << c;
+        glDeleteProgram(program);
+    };
+
+    expectColour(gd::buildProgram("the test shader", kVertex, kFragment), "compiled aside");
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), window.gl);
+    EXPECT_EQ(filesIn(programs).size(), 1u);
+
+    const std::string later = std::string(kFragment) + "\n// made later\n";
+    gd::prepareProgram("the later shader", kVertex, later.c_str());
+    EXPECT_EQ(entered, 2);
+    EXPECT_EQ(filesIn(programs).size(), 2u);
+    EXPECT_EQ(gd::programCounts().loaded, 0);
+    gd::prepareProgram("the later shader", kVertex, later.c_str());
+    EXPECT_EQ(entered, 2) << "a program already kept is not compiled again";
+    expectColour(gd::buildProgram("the later shader", kVertex, later.c_str()), "prepared, then built");
+    EXPECT_EQ(gd::programCounts().loaded, 1);
+    EXPECT_EQ(entered, 2);
+
+    refuse = true;
+    const std::string here = std::string(kFragment) + "\n// compiled here\n";
+    expectColour(gd::buildProgram("the shader compiled here", kVertex, here.c_str()), "no context aside");
+    EXPECT_EQ(filesIn(programs).size(), 3u);
+    refuse = false;
+
+    EXPECT_THROW(gd::buildProgram("the broken shader", kVertex, "#version 300 es\nnot glsl"), gd::GraphicsError);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), window.gl);
+
+    gd::compileAside({});
+    if (side) SDL_GL_DeleteContext(side);
+    SDL_GL_MakeCurrent(window.window, window.gl);
 }
 
 TEST_F(ProgramFolder, NoFolderKeepsNothing) {

@@ -537,10 +537,12 @@ void DesktopApp::draw(float seconds) {
     }
     if (!firstFrameDrawn_) markStartup("the first frame's 3D view drawn");
     widgetLayer_->draw(widgets, painter_->panels(), pixelsW, pixelsH);
-    // The second frame alike: kept for the frames after it.
-    if (still)
+    // The third frame alike is kept for the frames after it: a single frame alike between
+    // moving ones (no physics tick in it, a camera that paused) is not worth the copy.
+    stillFrames_ = still ? stillFrames_ + 1 : 0;
+    if (stillFrames_ == 2)
         windowCopy_->keep(pixelsW, pixelsH);
-    else
+    else if (!still)
         windowCopy_->drop();
     if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
     if (costTimer_) costTimer_->endDrawing();

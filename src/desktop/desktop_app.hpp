@@ -142,6 +142,7 @@ private:
     std::unique_ptr<WidgetLayer> widgetLayer_;  // the widgets' kept picture
     std::unique_ptr<WindowCopy> windowCopy_;    // the window as a still frame showed it
     bool shownAsBefore_ = false;
+    int stillFrames_ = 0;  // frames in a row that showed what the one before showed
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<rs::ContentLoader> loader_;
     std::unique_ptr<rs::Engine> engine_;

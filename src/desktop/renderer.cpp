@@ -774,10 +774,21 @@ bool Renderer::resizeTarget(int width, int height) {
     if (targetFbo_ && width == targetWidth_ && height == targetHeight_) return false;
     if (!targetFbo_) {
         glGenFramebuffers(1, &targetFbo_);
-        glGenRenderbuffers(1, &targetDepth_);
+    } else {
+        // The old picture is handed back before the new one is made, so the two are never held
+        // at once: taken off the framebuffer (which would keep it), and the frame still drawing
+        // from it finished (a software renderer frees it only then).
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteTextures(1, &targetColor_);
+        glDeleteRenderbuffers(1, &targetDepth_);
+        targetColor_ = targetDepth_ = 0;
+        glFinish();
     }
     // A texture's storage is fixed once made: a new size needs a new texture.
-    glDeleteTextures(1, &targetColor_);
+    glGenRenderbuffers(1, &targetDepth_);
     glGenTextures(1, &targetColor_);
     glBindTexture(GL_TEXTURE_2D, targetColor_);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);

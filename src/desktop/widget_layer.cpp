@@ -209,9 +209,16 @@ void WidgetLayer::findBoxes(const ImDrawData& data, std::span<const PanelFill> f
 }
 
 void WidgetLayer::makeTarget(int width, int height) {
-    if (fbo_ && width == width_ && height == height_) return;
+    // A texture a little larger than asked for is kept (boxes that change a little need no
+    // new one); one much larger is handed back for one of the size.
+    const bool fits = width <= width_ && height <= height_;
+    const bool wasteful = static_cast<long>(width_) * height_ > 2L * width * height;
+    if (fbo_ && fits && !wasteful) return;
+    // The old picture first, so that the two are never held at once.
     glDeleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &texture_);
+    fbo_ = texture_ = 0;
+    width_ = height_ = 0;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
@@ -234,15 +241,17 @@ void WidgetLayer::lay(int width, int height) {
     if (boxes_.empty()) return;
     corners_.clear();
     const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float tw = static_cast<float>(width_), th = static_cast<float>(height_);
     for (const PixelBox& b : boxes_) {
-        const float u0 = static_cast<float>(b.x0) / w, u1 = static_cast<float>(b.x1) / w;
-        const float v0 = static_cast<float>(b.y0) / h, v1 = static_cast<float>(b.y1) / h;
-        const float corner[6][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u0, v1}, {u1, v0}, {u1, v1}};
+        // Window pixels to clip space, and to the picture, whose corner lies at `picture_`.
+        const float x[2] = {static_cast<float>(b.x0), static_cast<float>(b.x1)};
+        const float y[2] = {static_cast<float>(b.y0), static_cast<float>(b.y1)};
+        const int corner[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
         for (const auto& c : corner) {
-            corners_.push_back(c[0] * 2 - 1);
-            corners_.push_back(c[1] * 2 - 1);
-            corners_.push_back(c[0]);
-            corners_.push_back(c[1]);
+            corners_.push_back(x[c[0]] / w * 2 - 1);
+            corners_.push_back(y[c[1]] / h * 2 - 1);
+            corners_.push_back((x[c[0]] - static_cast<float>(picture_.x0)) / tw);
+            corners_.push_back((y[c[1]] - static_cast<float>(picture_.y0)) / th);
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -287,16 +296,36 @@ void WidgetLayer::draw(ImDrawData& data, std::span<const PanelFill> fills, int w
         return;
     }
     if (!kept_) {
-        // The second frame alike: the picture is kept from now on.
-        makeTarget(width, height);
+        // The second frame alike: the picture is kept from now on, of the box around the
+        // widgets only (ImGui draws that part of the display when told it is all there is).
+        findBoxes(data, fills, width, height);
+        picture_ = PixelBox{0, 0, width, height};
+        const ImVec2 scale = data.FramebufferScale;
+        if (!boxes_.empty()) {
+            PixelBox all = boxes_.front();
+            for (const PixelBox& b : boxes_)
+                all = PixelBox{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+            // ImGui works out the framebuffer's size from the display's in points: the box is
+            // used only where that comes back to its pixels exactly.
+            const ImVec2 size((all.x1 - all.x0) / scale.x, (all.y1 - all.y0) / scale.y);
+            if (static_cast<int>(size.x * scale.x) == all.x1 - all.x0 && static_cast<int>(size.y * scale.y) == all.y1 - all.y0)
+                picture_ = all;
+        }
+        const ImVec2 displayPos = data.DisplayPos, displaySize = data.DisplaySize;
+        makeTarget(picture_.x1 - picture_.x0, picture_.y1 - picture_.y0);
+        if (picture_ != PixelBox{0, 0, width, height}) {
+            data.DisplayPos = ImVec2(displayPos.x + picture_.x0 / scale.x, displayPos.y + (height - picture_.y1) / scale.y);
+            data.DisplaySize = ImVec2((picture_.x1 - picture_.x0) / scale.x, (picture_.y1 - picture_.y0) / scale.y);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         render_(&data);
+        data.DisplayPos = displayPos;
+        data.DisplaySize = displaySize;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        findBoxes(data, fills, width, height);
         kept_ = true;
         lay(width, height);
         lastWay_ = Way::KeptAndLaid;

@@ -49,7 +49,9 @@ public:
 
     /// Draws `data` over the window (framebuffer 0) of `width` x `height` pixels, with the
     /// fills its callbacks draw (a callback's data is its fill's index in `fills`; other
-    /// callbacks are taken to draw anywhere in their clip rectangle).
+    /// callbacks are taken to draw anywhere in their clip rectangle). The kept picture holds
+    /// only the box around the widgets: while it is drawn, `data`'s DisplayPos and
+    /// DisplaySize say that box, and callbacks draw within them.
     void draw(ImDrawData& data, std::span<const PanelFill> fills, int width, int height);
 
     /// Whether `data` with `fills` at this size draws exactly what the last draw() drew.
@@ -79,7 +81,8 @@ private:
     GLuint program_ = 0, vao_ = 0, vertices_ = 0;
     GLint pictureUniform_ = -1;
     GLuint fbo_ = 0, texture_ = 0;
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0;  // the texture's size (it may be larger than the picture)
+    PixelBox picture_;            // the window's pixels the picture holds, from its corner
     std::size_t vertexCount_ = 0;
 };
 

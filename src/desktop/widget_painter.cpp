@@ -166,14 +166,19 @@ void WidgetPainter::drawPanel(const ImDrawList*, const ImDrawCmd* cmd) {
     const WidgetPainter& p = *current;
     const PanelFill& panel = p.panels_[reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData)];
     const ImVec4 c = ImGui::ColorConvertU32ToFloat4(panel.color);
+    // The part of the display drawn into the bound framebuffer: the whole window, or the box
+    // around the widgets when they are kept as a picture of their own.
+    const ImDrawData* data = ImGui::GetDrawData();
+    const glm::vec2 scale(data->FramebufferScale.x, data->FramebufferScale.y);
+    const glm::vec2 origin(data->DisplayPos.x, data->DisplayPos.y);
+    const glm::vec2 display(data->DisplaySize.x, data->DisplaySize.y);
+    const glm::vec2 end = glm::min(origin + display, p.display_);
+    const float framebufferHeight = display.y * scale.y;
     if (c.w >= 1.0f) {
         // An opaque panel is a clear of its rectangle, the fastest fill there is.
-        const ImDrawData* data = ImGui::GetDrawData();
-        const glm::vec2 scale(data->FramebufferScale.x, data->FramebufferScale.y);
-        const glm::vec2 lo = glm::max(panel.rect.min, glm::vec2(0)) * scale;
-        const glm::vec2 hi = glm::min(panel.rect.max, p.display_) * scale;
+        const glm::vec2 lo = (glm::max(panel.rect.min, origin) - origin) * scale;
+        const glm::vec2 hi = (glm::min(panel.rect.max, end) - origin) * scale;
         if (hi.x <= lo.x || hi.y <= lo.y) return;
-        const float framebufferHeight = p.display_.y * scale.y;
         glEnable(GL_SCISSOR_TEST);
         glScissor(static_cast<GLint>(lo.x), static_cast<GLint>(framebufferHeight - hi.y),
                   static_cast<GLsizei>(hi.x - lo.x), static_cast<GLsizei>(hi.y - lo.y));
@@ -185,17 +190,15 @@ void WidgetPainter::drawPanel(const ImDrawList*, const ImDrawCmd* cmd) {
     // whatever box was set last (by the previous command, or by the 3D view's passes when it
     // comes first), so the panel is cut to its own command's clip rectangle.
     {
-        const ImDrawData* data = ImGui::GetDrawData();
-        const glm::vec2 scale(data->FramebufferScale.x, data->FramebufferScale.y);
-        const glm::vec2 clipLo = glm::max(glm::vec2(cmd->ClipRect.x, cmd->ClipRect.y), glm::vec2(0)) * scale;
-        const glm::vec2 clipHi = glm::min(glm::vec2(cmd->ClipRect.z, cmd->ClipRect.w), p.display_) * scale;
+        const glm::vec2 clipLo = (glm::max(glm::vec2(cmd->ClipRect.x, cmd->ClipRect.y), origin) - origin) * scale;
+        const glm::vec2 clipHi = (glm::min(glm::vec2(cmd->ClipRect.z, cmd->ClipRect.w), end) - origin) * scale;
         if (clipHi.x <= clipLo.x || clipHi.y <= clipLo.y) return;
         glEnable(GL_SCISSOR_TEST);
-        glScissor(static_cast<GLint>(clipLo.x), static_cast<GLint>(p.display_.y * scale.y - clipHi.y),
+        glScissor(static_cast<GLint>(clipLo.x), static_cast<GLint>(framebufferHeight - clipHi.y),
                   static_cast<GLsizei>(clipHi.x - clipLo.x), static_cast<GLsizei>(clipHi.y - clipLo.y));
     }
-    // Window pixels (y down) to clip space (y up); ImGui's blending is still on.
-    const glm::vec2 lo = panel.rect.min / p.display_ * 2.0f - 1.0f, hi = panel.rect.max / p.display_ * 2.0f - 1.0f;
+    // Display points (y down) to clip space (y up); ImGui's blending is still on.
+    const glm::vec2 lo = (panel.rect.min - origin) / display * 2.0f - 1.0f, hi = (panel.rect.max - origin) / display * 2.0f - 1.0f;
     glUseProgram(p.program_);
     glUniform4f(p.rectUniform_, lo.x, -lo.y, hi.x, -hi.y);
     glUniform4f(p.colorUniform_, c.x, c.y, c.z, c.w);

@@ -29,8 +29,8 @@ struct AnimationPose {
     std::string parameter;
     Vec3 rotation{0, 0, 0};
     float speed = 90;
-    Ref<GameObject> part;
-    std::optional<Vec3> position;
+    Ref<GameObject> part{};
+    std::optional<Vec3> position{};
     float moveSpeed = 2;
 };
 

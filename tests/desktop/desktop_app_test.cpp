@@ -235,9 +235,10 @@ TEST(DesktopApp, AStillFrameShowsTheWindowAsItWasAndAChangeShowsAtOnce) {
         glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         return rgba;
     };
-    app.frame(1.0f / 60);
-    app.frame(1.0f / 60);
-    EXPECT_FALSE(app.shownAsBefore()) << "the first frame alike draws it and keeps a copy";
+    for (int i = 0; i < 3; ++i) {
+        app.frame(1.0f / 60);
+        EXPECT_FALSE(app.shownAsBefore()) << "frame " << i << ": drawn (the third keeps a copy)";
+    }
     const auto drawn = pixels();
     // Whatever the window held before (a swapped buffer's) is covered by the copy.
     glClearColor(1, 0, 1, 1);

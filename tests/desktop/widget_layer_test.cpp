@@ -100,6 +100,30 @@ struct ImGuiWindow {
         ImGui::Render();
         layer.draw(*ImGui::GetDrawData(), fills, kSize, kSize);
     }
+
+    // One frame: the view cleared to blue, then a see-through rectangle from `x` to x + `wide`
+    // across the rows from 20 to 44 (from the top) in quarters, red at its top left and bottom
+    // right, green at the others.
+    void quarters(WidgetLayer& layer, float x, float wide) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(kSize, kSize);
+        io.DeltaTime = 1.0f / 60;
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+        const float mid = x + wide / 2;
+        const ImU32 red = IM_COL32(255, 0, 0, 128), green = IM_COL32(0, 255, 0, 128);
+        dl.AddRectFilled(ImVec2(x, 20), ImVec2(mid, 32), red);
+        dl.AddRectFilled(ImVec2(mid, 20), ImVec2(x + wide, 32), green);
+        dl.AddRectFilled(ImVec2(x, 32), ImVec2(mid, 44), green);
+        dl.AddRectFilled(ImVec2(mid, 32), ImVec2(x + wide, 44), red);
+        ImGui::Render();
+        layer.draw(*ImGui::GetDrawData(), {}, kSize, kSize);
+    }
 };
 
 void expectNear(const std::array<unsigned char, 4>& got, const std::array<int, 3>& want, const char* where) {
@@ -152,4 +176,49 @@ TEST(WidgetLayer, AKeptPictureOverAChangingViewShowsWhatDrawingAfreshShows) {
     layer.forget();
     w.frame(layer, {0, 0, 1}, 30);
     EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::Drawn);
+}
+
+// The kept picture holds only the box around the widgets: wherever they stand and however
+// large they grow or shrink from one kept picture to the next, the laid picture shows each
+// part of them where drawing them afresh would, and nothing beside them.
+TEST(WidgetLayer, AKeptPictureOfTheBoxAroundTheWidgetsShowsThemWhereTheyAre) {
+    ImGuiWindow w;
+    ASSERT_TRUE(w.started) << SDL_GetError();
+    WidgetLayer layer(&ImGui_ImplOpenGL3_RenderDrawData);
+    struct Case {
+        const char* what;
+        float x, wide;
+    };
+    const Case cases[] = {
+        {"narrow, off the corner", 6, 8},
+        {"grown past the picture before", 2, 56},
+        {"shrunk well under it", 30, 6},
+        {"cut by the window's right edge", 44, 40},
+        {"from the window's left edge", 0, 12},
+    };
+    const auto over = [](int r, int g) {
+        return std::array<int, 3>{static_cast<int>(r * 128 / 255.0f + 0.5f), static_cast<int>(g * 128 / 255.0f + 0.5f),
+                                  static_cast<int>(255 * 127 / 255.0f + 0.5f)};
+    };
+    const std::array<int, 3> red = over(255, 0), green = over(0, 255), bare{0, 0, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.quarters(layer, c.x, c.wide);
+        w.quarters(layer, c.x, c.wide);
+        EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::KeptAndLaid);
+        w.quarters(layer, c.x, c.wide);
+        EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::Laid);
+        // Window rows from the bottom: the rectangle's from 20 to 43, its top half above 32.
+        const int left = static_cast<int>(c.x), right = static_cast<int>(c.x + c.wide) - 1;
+        const int shownRight = std::min(right, kSize - 1);
+        const bool rightHalfShown = c.x + c.wide / 2 < kSize;
+        expectNear(w.window.at(left, 43), red, "its top left corner");
+        expectNear(w.window.at(left, 20), green, "its bottom left corner");
+        expectNear(w.window.at(shownRight, 43), rightHalfShown ? green : red, "its top right corner");
+        expectNear(w.window.at(shownRight, 20), rightHalfShown ? red : green, "its bottom right corner");
+        if (left > 0) expectNear(w.window.at(left - 1, 32), bare, "left of it");
+        if (right < kSize - 1) expectNear(w.window.at(right + 1, 32), bare, "right of it");
+        expectNear(w.window.at(left, 44), bare, "above it");
+        expectNear(w.window.at(left, 19), bare, "below it");
+    }
 }

@@ -151,8 +151,8 @@ void Engine::dispatchContacts() {
         if (body && &body->gameObject() != &self.gameObject()) toObject(body->gameObject());
     };
     // In a large scene the colliders reported lie anywhere in memory: each report's colliders,
-    // their objects, the objects' lists and the components on them are asked for a few
-    // reports ahead, step by step along that chain.
+    // their objects, the objects' lists and the components on them, and what finding a
+    // collider's body reads, are asked for a few reports ahead, step by step along that chain.
     const std::size_t n = contacts_.size();
     auto ahead = [&](std::size_t k, auto&& ask) {
         if (k < n) ask(*contacts_[k].a), ask(*contacts_[k].b);
@@ -162,8 +162,12 @@ void Engine::dispatchContacts() {
         ahead(i + 6, [](const Collider& c) {
             __builtin_prefetch(&c.gameObject());
             __builtin_prefetch(&c.gameObject().components());
+            c.prefetchAttached(0);
         });
-        ahead(i + 4, [](const Collider& c) { __builtin_prefetch(c.gameObject().components().data()); });
+        ahead(i + 4, [](const Collider& c) {
+            __builtin_prefetch(c.gameObject().components().data());
+            c.prefetchAttached(1);
+        });
         ahead(i + 2, [](const Collider& c) {
             for (const auto& comp : c.gameObject().components()) __builtin_prefetch(comp.get());
         });

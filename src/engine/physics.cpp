@@ -1436,6 +1436,10 @@ RigidBody* Collider::attachedRigidBody() const {
         return r->attached;
     return nearestBody(gameObject());
 }
+void Collider::prefetchAttached(int step) const {
+    if (step == 0) __builtin_prefetch(&physicsHandle);
+    else if (auto* r = static_cast<const ColliderRec*>(physicsHandle)) __builtin_prefetch(&r->attached);
+}
 void Collider::enabledChanged() {}
 void Collider::onEnable() { scene().physics().addCollider(*this); }
 void Collider::onDisable() { scene().physics().removeCollider(*this); }

@@ -44,6 +44,10 @@ public:
     /// The rigid body this collider moves with: the nearest switched-on one on its object or
     /// a parent.
     RigidBody* attachedRigidBody() const;
+    /// Asks for the memory that `attachedRigidBody` reads, in two steps along the way to it
+    /// (`step` 0: this collider's handle; 1: the world's record it leads to), so that a pass
+    /// over many reports waits on it less.
+    void prefetchAttached(int step) const;
 
     void enabledChanged() override;
     void onEnable() override;

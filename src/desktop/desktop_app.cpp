@@ -175,7 +175,9 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     // with it.
     compileAside(CompileAside{[this] {
                                   if (!compileGl_) compileGl_ = SDL_GL_CreateContext(window_);
-                                  return compileGl_ && SDL_GL_MakeCurrent(window_, compileGl_) == 0;
+                                  if (compileGl_ && SDL_GL_MakeCurrent(window_, compileGl_) == 0) return true;
+                                  SDL_GL_MakeCurrent(window_, gl_);  // compiled here after all
+                                  return false;
                               },
                               [this] { SDL_GL_MakeCurrent(window_, gl_); }});
     // Pictures and benchmarks run as fast as they can; the player's window keeps to the screen.

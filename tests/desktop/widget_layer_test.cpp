@@ -84,9 +84,8 @@ struct ImGuiWindow {
         ImGui::DestroyContext();
     }
 
-    // One frame: the view cleared to `view`, then the widgets (a see-through red rectangle
-    // from `x` to x + 20 across the middle rows, and a panel fill) through `layer`.
-    void frame(WidgetLayer& layer, std::array<float, 3> view, float x, const std::vector<PanelFill>& fills = {}) {
+    // The window cleared to `view` (the 3D view under the widgets), and a widget frame begun.
+    static void startFrame(std::array<float, 3> view) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, kSize, kSize);
         glClearColor(view[0], view[1], view[2], 1);
@@ -96,6 +95,12 @@ struct ImGuiWindow {
         io.DeltaTime = 1.0f / 60;
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
+    }
+
+    // One frame: the view cleared to `view`, then the widgets (a see-through red rectangle
+    // from `x` to x + 20 across the middle rows, and a panel fill) through `layer`.
+    void frame(WidgetLayer& layer, std::array<float, 3> view, float x, const std::vector<PanelFill>& fills = {}) {
+        startFrame(view);
         ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(x, 20), ImVec2(x + 20, 44), IM_COL32(255, 0, 0, 128));
         ImGui::Render();
         layer.draw(*ImGui::GetDrawData(), fills, kSize, kSize);
@@ -105,15 +110,7 @@ struct ImGuiWindow {
     // across the rows from 20 to 44 (from the top) in quarters, red at its top left and bottom
     // right, green at the others.
     void quarters(WidgetLayer& layer, float x, float wide) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(kSize, kSize);
-        io.DeltaTime = 1.0f / 60;
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
+        startFrame({0, 0, 1});
         ImDrawList& dl = *ImGui::GetBackgroundDrawList();
         const float mid = x + wide / 2;
         const ImU32 red = IM_COL32(255, 0, 0, 128), green = IM_COL32(0, 255, 0, 128);

@@ -15,6 +15,9 @@ namespace railsite::desktop {
 /// same driver is loaded instead, and a program linked afresh is written there.
 GLuint buildProgram(const char* what, const char* vertex, const char* fragment);
 
+/// How the bound 2D texture is sampled: its filters and the wrap on both axes.
+void setSampling(GLint minFilter, GLint magFilter, GLint wrap);
+
 /// Keeps the driver's binaries of linked programs in `folder` (made when first needed) for
 /// the current GL context's driver; an empty path keeps none. Compiling GLSL takes megabytes
 /// that a software renderer holds until the context closes; a program loaded from its binary

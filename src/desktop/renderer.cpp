@@ -568,14 +568,6 @@ std::vector<unsigned char> halveTexture(const std::vector<unsigned char>& texels
     return out;
 }
 
-// How the bound 2D texture is sampled: its filters and the wrap on both axes.
-void setSampling(GLint minFilter, GLint magFilter, GLint wrap) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-}
-
 // A square depth texture of the shadow map's size and a framebuffer drawing into it.
 void makeDepthMap(unsigned& texture, unsigned& fbo) {
     glGenTextures(1, &texture);

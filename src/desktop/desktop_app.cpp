@@ -48,6 +48,25 @@ void handBackFreeHeap() {
 #endif
 }
 
+// How the C library keeps memory while the window plays. A large allocation (a texture, a
+// picture, a vertex buffer) gets pages of its own, given back when freed; but by default, once
+// one is freed, that size is raised to the freed one's and such pages come from the heap from
+// then on, where they stay: a picture made again at another size, a texture of the compile
+// context, each left megabytes of free heap behind. A fixed size keeps them apart. That also
+// fixes the free space kept at the heap's top at its default (128 kB), and the driver's
+// drawing takes and frees some 600 kB there every frame: given back and faulted in again each
+// time, 8,000 page faults a second. A megabyte is kept instead (the peak holds it anyway; the
+// heap is still handed back whole once a scene's first frame is shown). Set before any
+// thread starts, so every arena keeps to it.
+void keepLargeAllocationsApart() {
+#if defined(__GLIBC__)
+    constexpr int kLargeAllocation = 256 * 1024;
+    constexpr int kKeptAtTheTop = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeAllocation);
+    mallopt(M_TRIM_THRESHOLD, kKeptAtTheTop);
+#endif
+}
+
 // The game's debug console is for its developers: on stderr only when asked for.
 bool verboseConsole(const PlayOptions& options) {
     if (options.verbose) return true;
@@ -65,6 +84,7 @@ bool isSoftwareRenderer(const std::string& name) {
 }  // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
+    keepLargeAllocationsApart();
     // A start that fails half-way closes what it opened before it says why.
     try {
         settingsFile_ = options_.saveDir / "window.json";
@@ -580,6 +600,14 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
     // a whole refresh, give or take: only one that missed it (two refreshes) is over budget.
     if (!costTimer_->onGpu() && waitsForRefresh_) budget *= 1.25;
     scaleController_.setBudget(budget);
+    // A software renderer draws the high look's levels at the smallest step anyway: starting
+    // there spares the first second of slow frames and a window-sized picture (colour and
+    // depth, 7 MB at 1280x720) held while a level's first frames load everything else. A
+    // light scene (a menu) grows back to the full size within seconds.
+    if (isSoftwareRenderer(rendererName())) {
+        scaleController_.startAt(PictureScaleController::kSteps.size() - 1);
+        renderer_->setPictureScale(scaleController_.scale());
+    }
 }
 
 void DesktopApp::followFrameCosts() {

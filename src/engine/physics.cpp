@@ -184,6 +184,7 @@ struct alignas(64) ColliderRec : InLinePool {
     // Queued for placing it in the dynamics world; queued for the next sync to look at.
     bool dynDirty = false;
     bool syncQueued = false;
+    bool readFields = true;  // its fields are read at the next sync, written or not
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
     unsigned long order = 0;
@@ -752,7 +753,18 @@ struct PhysicsWorld::Impl {
         contactDirty.push_back(&r);
     }
 
-    void placeSensor(ColliderRec& r) { r.shape->getAabb(r.world, r.boxMin, r.boxMax); }
+    /// The box around the collider's shape. A box's is worked out as Bullet does, from what
+    /// the record keeps (its half extents with the margin), without reading Bullet's shape.
+    void placeSensor(ColliderRec& r) {
+        if (!r.isBox) {
+            r.shape->getAabb(r.world, r.boxMin, r.boxMax);
+            return;
+        }
+        const btMatrix3x3 turn = r.world.getBasis().absolute();
+        const btVector3 extent = r.boxHalf.dot3(turn[0], turn[1], turn[2]);
+        r.boxMin = r.world.getOrigin() - extent;
+        r.boxMax = r.world.getOrigin() + extent;
+    }
 
     void addSensor(ColliderRec& r) {
         grid.remove(r);
@@ -785,15 +797,21 @@ struct PhysicsWorld::Impl {
         if (r.cls == ColliderClass::Sphere) r.fieldSize.x = static_cast<const SphereCollider&>(c).radius;
     }
 
-    /// Reads the collider's fields and transform; rebuilds what changed.
-    void refreshCollider(ColliderRec& r) {
+    /// Reads the collider's transform, and its fields when they may have changed (`all`:
+    /// some collider's field was written); rebuilds what changed. While no field was written
+    /// since the record last read them, the record's copies are the fields.
+    void refreshCollider(ColliderRec& r, bool all) {
         Collider& c = *r.collider;
         GameObject& o = *r.object;
+        const bool readFields = all || r.readFields || (r.cls != ColliderClass::Box && r.cls != ColliderClass::Sphere);
+        r.readFields = false;
+        const bool trigger = readFields ? c.isTrigger.get() : r.trigger;
+        const Vec3 center = readFields ? c.center.get() : r.center;
+        const bool sizeSame = !readFields || sameFields(r, c);
         const unsigned long version = o.transformVersion();
         // A record is out of the grid only before its first refresh (its version is then
         // unread) and between taking it out and putting it back below.
-        if (version == r.poseVersion && c.isTrigger == r.trigger && c.center == r.center &&
-            sameFields(r, c))
+        if (version == r.poseVersion && trigger == r.trigger && center == r.center && sizeSame)
             return;  // nothing moved or changed
         bool moved = false, placed = false;
         const Vec3 oldScale = r.scale;
@@ -805,8 +823,8 @@ struct PhysicsWorld::Impl {
         }
         // A box or a sphere whose fields and scale are exactly as at the last refresh has the
         // shape it had then (which matched the one built): the usual move of a collider.
-        const bool sameShape = r.shape && r.scale == oldScale && sameFields(r, c);
-        keepFields(r, c);
+        const bool sameShape = r.shape && r.scale == oldScale && sizeSame;
+        if (readFields) keepFields(r, c);
         std::string badMesh;
         ShapeDesc desc;
         if (!sameShape) desc = describeShape(c, r.cls, r.scale, &badMesh);
@@ -823,14 +841,14 @@ struct PhysicsWorld::Impl {
             r.isBox = r.shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
             if (r.isBox) r.boxHalf = static_cast<const btBoxShape&>(*r.shape).getHalfExtentsWithMargin();
         }
-        if (moved || reshaped || c.center != r.center) {
+        if (moved || reshaped || center != r.center) {
             // A collider on its body's own object keeps its place in the body while its
             // shape, centre and scale stay.
-            if (reshaped || c.center != r.center || r.scale != oldScale || !r.ownerHere)
+            if (reshaped || center != r.center || r.scale != oldScale || !r.ownerHere)
                 r.localStale = true;
-            r.center = c.center;
+            r.center = center;
             const Quat rot = o.rotation();
-            const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center.get(), 1)) + rot * r.shapeOffset;
+            const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(center, 1)) + rot * r.shapeOffset;
             // Set in place: a copy of a pose just built stalls on reading what was just written.
             r.world.setRotation(toBt(rot));
             r.world.setOrigin(toBt(pos));
@@ -843,18 +861,18 @@ struct PhysicsWorld::Impl {
             markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
-        const bool part = r.owner && !c.isTrigger;
+        const bool part = r.owner && !trigger;
         if (part && r.localStale) {
             const GameObject& bo = *r.owner->object;
             r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
             r.localStale = false;
             r.localMoved = true;
         }
-        const bool fixed = !r.owner && !c.isTrigger;
-        if (part != r.part || c.isTrigger != r.trigger) {
+        const bool fixed = !r.owner && !trigger;
+        if (part != r.part || trigger != r.trigger) {
             if (r.owner) r.owner->partsDirty = true;
             r.part = part;
-            r.trigger = r.searchTrigger = c.isTrigger;
+            r.trigger = r.searchTrigger = trigger;
             markContacts(r);
         }
         if (fixed && !r.fixed) makeFixed(r);
@@ -882,6 +900,7 @@ struct PhysicsWorld::Impl {
             r.trigger = !r.collider->isTrigger;  // forces refreshCollider to settle membership
             r.poseVersion = ~0ul;                // the local pose is relative to the new owner
             markContacts(r);                     // which pairs count has changed
+            r.readFields = true;
             queueSync(r);
         }
         // A pair that no longer counts ends without a leave, as for a switched-off collider.
@@ -983,7 +1002,8 @@ struct PhysicsWorld::Impl {
     }
 
     /// Settles what the next walk over the colliders looks at, in order of entry.
-    void gatherSyncQueue() {
+    /// True when every collider's fields are to be read again.
+    bool gatherSyncQueue() {
         const unsigned long writes = gShapeFieldWrites.load(std::memory_order_relaxed);
         if (writes != fieldWritesSeen) {
             // A shape field was written somewhere: every collider is read again.
@@ -991,7 +1011,7 @@ struct PhysicsWorld::Impl {
             for (auto& q : syncQueue) q.second->syncQueued = false;
             syncQueue.clear();
             for (auto& r : colliders) queueSync(*r);
-            return;
+            return true;
         }
         for (ColliderRec* r : alwaysRead) queueSync(*r);
         // Objects move in about the order of their colliders' entry, mostly the same from one
@@ -999,6 +1019,7 @@ struct PhysicsWorld::Impl {
         auto byOrder = [](const auto& x, const auto& y) { return x.first < y.first; };
         if (!std::is_sorted(syncQueue.begin(), syncQueue.end(), byOrder))
             std::sort(syncQueue.begin(), syncQueue.end(), byOrder);
+        return false;
     }
 
     /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
@@ -1013,7 +1034,7 @@ struct PhysicsWorld::Impl {
         }
         settleRemovals();
         if (ownersDirty) refreshOwners();
-        gatherSyncQueue();
+        const bool all = gatherSyncQueue();
         // The colliders queued are looked at in order of entry: their records, components
         // and objects are asked for a few places ahead, so that their memory arrives while
         // earlier ones are read.
@@ -1021,9 +1042,10 @@ struct PhysicsWorld::Impl {
         for (std::size_t i = 0; i < n; ++i) {
             if (i + 8 < n) __builtin_prefetch(&syncQueue[i + 8].second->collider);
             if (i + 4 < n) {
-                // The fields, on the component's second line, and the object.
-                __builtin_prefetch(&syncQueue[i + 4].second->collider->isTrigger);
-                __builtin_prefetch(syncQueue[i + 4].second->object);
+                // The object, and the fields (on the component's second line) when they are read.
+                const ColliderRec& ahead = *syncQueue[i + 4].second;
+                if (all || ahead.readFields) __builtin_prefetch(&ahead.collider->isTrigger);
+                __builtin_prefetch(ahead.object);
             }
             if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
                 // It moved: the lines of its record that a move works on.
@@ -1034,7 +1056,7 @@ struct PhysicsWorld::Impl {
             }
             ColliderRec& r = *syncQueue[i].second;
             r.syncQueued = false;
-            refreshCollider(r);
+            refreshCollider(r, all);
         }
         syncQueue.clear();
         if (!dynamics) return;
@@ -1373,6 +1395,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         c->part = false;
         c->childIndex = -1;
         c->trigger = !c->collider->isTrigger;
+        c->readFields = true;
         I.queueSync(*c);
     }
     r->members.clear();

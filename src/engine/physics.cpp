@@ -638,7 +638,7 @@ struct PhysicsWorld::Impl {
     // the object's renderer) on every sync.
     std::vector<std::pair<unsigned long, ColliderRec*>> syncQueue;
     std::vector<ColliderRec*> alwaysRead;
-    unsigned long fieldWritesSeen = ~0ul;
+    unsigned long fieldWritesSeen = ~0ul, bodyFieldWritesSeen = ~0ul;
     bool syncQueueHasRemoved = false;
     unsigned long reportPass = 0;
     btEmptyShape emptyShape;
@@ -1004,7 +1004,7 @@ struct PhysicsWorld::Impl {
     /// Settles what the next walk over the colliders looks at, in order of entry.
     /// True when every collider's fields are to be read again.
     bool gatherSyncQueue() {
-        const unsigned long writes = gShapeFieldWrites.load(std::memory_order_relaxed);
+        const unsigned long writes = gPhysicsFieldWrites.load(std::memory_order_relaxed);
         if (writes != fieldWritesSeen) {
             // A shape field was written somewhere: every collider is read again.
             fieldWritesSeen = writes;
@@ -1060,6 +1060,11 @@ struct PhysicsWorld::Impl {
         }
         syncQueue.clear();
         if (!dynamics) return;
+        // The bodies' fields are read only after a write to one (the settings last given
+        // to Bullet stand for them until then).
+        const unsigned long writes = gPhysicsFieldWrites.load(std::memory_order_relaxed);
+        const bool bodyFields = writes != bodyFieldWritesSeen;
+        bodyFieldWritesSeen = writes;
         const std::size_t nb = bodies.size();
         for (std::size_t i = 0; i < nb; ++i) {
             // As for the colliders: record, component and object asked for ahead.
@@ -1069,7 +1074,7 @@ struct PhysicsWorld::Impl {
                 __builtin_prefetch(ahead + 64);
             }
             if (i + 4 < nb) {
-                __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
+                if (bodyFields) __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
                 __builtin_prefetch(bodies[i + 4]->object);
             }
             if (i + 2 < nb) {
@@ -1080,8 +1085,8 @@ struct PhysicsWorld::Impl {
                 }
             }
             BodyRec* b = bodies[i].get();
-            const RigidBody& rb = *b->rb;
-            if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
+            if (b->partsDirty || (bodyFields && (b->rb->isKinematic != b->kinematic || b->rb->useGravity != b->gravity ||
+                                                  b->rb->mass != b->mass)))
                 rebuildBody(*b);
             GameObject& o = *b->object;
             const bool moved = o.transformVersion() != b->poseVersion;
@@ -1357,7 +1362,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     r->rb = &b;
     r->object = &b.gameObject();
     GameObject& o = b.gameObject();
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass, kMinMass), nullptr, &I.emptyShape);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass.get(), kMinMass), nullptr, &I.emptyShape);
     info.m_startWorldTransform = pose(o.position(), o.rotation());
     info.m_friction = kFriction;
     info.m_angularDamping = kAngularDamping;

@@ -35,28 +35,30 @@ class PhysicsWorld;
 class RigidBody;
 class Scene;
 
-/// How many writes there have been to colliders' shape fields (in any world): the physics
-/// worlds read every collider's fields again at their next step after one.
-inline std::atomic<unsigned long> gShapeFieldWrites{0};
+/// How many writes there have been to the physics fields of colliders and rigid bodies (in any
+/// world): the physics worlds read every collider's and body's fields again at their next
+/// step after one.
+inline std::atomic<unsigned long> gPhysicsFieldWrites{0};
 
-/// A field of a collider that makes its shape (`isTrigger`, `center`, `size`, `radius`). It
-/// reads as its value; writing it is noticed, so that the physics world, which otherwise looks
-/// only at colliders whose objects moved, sees the change at its next step.
+/// A field of a collider or a rigid body that physics reads (`isTrigger`, `center`, `size`,
+/// `radius`; `mass`, `isKinematic`, `useGravity`). It reads as its value; writing it is
+/// noticed, so that the physics world, which otherwise looks only at colliders whose objects
+/// moved, sees the change at its next step.
 template <class T>
-class ShapeField {
+class PhysicsField {
 public:
-    ShapeField(const T& v) : v_(v) {}
-    ShapeField(const ShapeField& o) : v_(o.v_) {}
-    ShapeField& operator=(const T& v) {
+    PhysicsField(const T& v) : v_(v) {}
+    PhysicsField(const PhysicsField& o) : v_(o.v_) {}
+    PhysicsField& operator=(const T& v) {
         v_ = v;
-        gShapeFieldWrites.fetch_add(1, std::memory_order_relaxed);
+        gPhysicsFieldWrites.fetch_add(1, std::memory_order_relaxed);
         return *this;
     }
-    ShapeField& operator=(const ShapeField& o) { return *this = o.v_; }
+    PhysicsField& operator=(const PhysicsField& o) { return *this = o.v_; }
     operator const T&() const { return v_; }
     const T& get() const { return v_; }
     const T* operator->() const { return &v_; }
-    friend bool operator==(const ShapeField& a, const T& b) { return a.v_ == b; }
+    friend bool operator==(const PhysicsField& a, const T& b) { return a.v_ == b; }
 
 private:
     T v_;
@@ -64,22 +66,22 @@ private:
 
 /// Content reads and writes a shape field as the value it holds.
 template <class T>
-struct FieldCodec<ShapeField<T>> {
+struct FieldCodec<PhysicsField<T>> {
     static const char* kind() { return FieldCodec<T>::kind(); }
-    static void read(ShapeField<T>& v, const nlohmann::json& j, FieldContext& c) {
+    static void read(PhysicsField<T>& v, const nlohmann::json& j, FieldContext& c) {
         T value = v;
         FieldCodec<T>::read(value, j, c);
         v = value;
     }
-    static std::string text(const ShapeField<T>& v) { return FieldCodec<T>::text(v.get()); }
+    static std::string text(const PhysicsField<T>& v) { return FieldCodec<T>::text(v.get()); }
 };
 
 /// Base of the collider shapes.
 class Collider : public Component {
 public:
-    ShapeField<bool> isTrigger = false;
+    PhysicsField<bool> isTrigger = false;
     /// Offset of the shape from the object's origin, in local units.
-    ShapeField<Vec3> center = Vec3(0, 0, 0);
+    PhysicsField<Vec3> center = Vec3(0, 0, 0);
 
     /// The rigid body this collider moves with: the nearest switched-on one on its object or
     /// a parent.
@@ -103,13 +105,13 @@ public:
 /// A box of `size` (full extents, local units, scaled by the object's scale).
 class BoxCollider : public Collider {
 public:
-    ShapeField<Vec3> size = Vec3(1, 1, 1);
+    PhysicsField<Vec3> size = Vec3(1, 1, 1);
     static void describe(TypeBuilder<BoxCollider>& t);
 };
 
 class SphereCollider : public Collider {
 public:
-    ShapeField<float> radius = 0.5f;
+    PhysicsField<float> radius = 0.5f;
     static void describe(TypeBuilder<SphereCollider>& t);
 };
 
@@ -127,10 +129,10 @@ public:
 class RigidBody : public Component {
 public:
     /// Kilograms; at least 0.001 for a dynamic body.
-    float mass = 1;
+    PhysicsField<float> mass = 1.0f;
     /// Held where scripts put it; physics does not move it.
-    bool isKinematic = false;
-    bool useGravity = true;
+    PhysicsField<bool> isKinematic = false;
+    PhysicsField<bool> useGravity = true;
 
     /// Velocity in world units a second (a kinematic body: how fast scripts move it).
     Vec3 velocity() const;

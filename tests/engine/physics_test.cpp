@@ -782,6 +782,29 @@ TEST(PhysicsBodies, AKinematicBodyHoldsStillAndFallsFromRestWhenReleased) {
     }
 }
 
+TEST(PhysicsBodies, GravityAndMassWrittenDirectlyTakeEffectAtTheNextTick) {
+    World w([](rs::Scene& s) {
+        box(place(s.addRoot("Rock"), {0, 50, 0}), {1, 1, 1});
+        body(*s.findPath("Rock"), Body::Dynamic);
+    });
+    auto& rb = *w.at("Rock").getComponent<rs::RigidBody>();
+    w.app.run(0.2);
+    rb.useGravity = false;
+    w.ticks(1);
+    const float falling = rb.velocity().y;
+    EXPECT_LT(falling, -1.5f);
+    w.app.run(0.3);
+    EXPECT_FLOAT_EQ(rb.velocity().y, falling);  // no gravity: it keeps its speed
+    rb.mass = 4;
+    w.ticks(1);
+    rb.addImpulse({0, 0, 8});  // 8 / 4 kg
+    w.ticks(1);
+    EXPECT_NEAR(rb.velocity().z, 2.0f, 1e-3f);
+    rb.useGravity = true;
+    w.app.run(0.2);
+    EXPECT_LT(rb.velocity().y, falling - 1.5f);
+}
+
 TEST(PhysicsBodies, ScriptsMoveKinematicBodiesAndStaticCollidersAndBodiesFollow) {
     World w([](rs::Scene& s) {
         box(place(s.addRoot("Platform"), {0, -0.5f, 0}), {4, 1, 4});

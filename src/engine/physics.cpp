@@ -190,6 +190,7 @@ struct alignas(64) ColliderRec : InLinePool {
     bool readFields = true;  // its fields are read at the next sync, written or not
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
+    unsigned long syncOrder = 0;  // `order` again, for queueing it without reading the first line
 
     // The third line: what a move reads and writes besides, with the shape and what a test
     // of two boxes needs of it (whether it is a box, its half extents with the margin).
@@ -749,7 +750,7 @@ struct PhysicsWorld::Impl {
     void queueSync(ColliderRec& r) {
         if (r.syncQueued) return;
         r.syncQueued = true;
-        syncQueue.emplace_back(r.order, &r);
+        syncQueue.emplace_back(r.syncOrder, &r);
     }
 
     /// The pairs of the collider are looked for again at the next report.
@@ -1310,7 +1311,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     r->collider = &c;
     r->object = &c.gameObject();
     r->cls = classOf(c);
-    r->order = c.physicsOrder;
+    r->order = r->syncOrder = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();
     r->sensor->setUserPointer(r.get());

@@ -370,7 +370,7 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
         return;
     }
     ++owner.pendingCalls_;
-    calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++,
+    calls_.push_back(Call{&owner, owner.liveness(), m, time_ + delay, readyAt(time_ + delay, delay), order_++,
                           owner.callRound_});
     nextReady_ = std::min(nextReady_, calls_.back().ready);
 }
@@ -442,30 +442,49 @@ void Engine::runDue() {
         due_.swap(dueMerged_);
     }
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
-    // Many come due at once in a large scene: a run's frame and its owner a few places ahead
-    // are asked for early, then the owner's object.
-    const auto prefetchOwner = [this](const Due& d, bool object) {
-        const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
-        if (!object) {
-            __builtin_prefetch(owner);
-            if (!d.call) __builtin_prefetch(runs_[d.index].handle.address());
-        } else if (d.call ? dueCalls_[d.index].life->alive : bool(runs_[d.index].handle)) {
-            // Only an owner still there is read.
-            __builtin_prefetch(owner->object_);
-            __builtin_prefetch(reinterpret_cast<const char*>(owner->object_) + 64);
-        }
+    // Many come due at once in a large scene, and each one's memory is a chain: the run's
+    // frame and its owner (the class and its own fields), then the owner's object, then what
+    // a step most often works on besides, the object's children. Each link is asked for a few
+    // places ahead of the one before, so that it has arrived when the next is asked for.
+    const auto ownerOf = [this](const Due& d) -> const Component* {
+        if (d.call) return dueCalls_[d.index].life->alive ? dueCalls_[d.index].owner : nullptr;
+        return runs_[d.index].handle ? runs_[d.index].owner : nullptr;
     };
-    constexpr std::size_t kOwnerAhead = 8, kObjectAhead = 4;
+    const auto prefetchAhead = [&](std::size_t k) {
+        const std::size_t n = due_.size();
+        if (k + 8 < n) {
+            const Due& d = due_[k + 8];
+            const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
+            __builtin_prefetch(owner);
+            __builtin_prefetch(reinterpret_cast<const char*>(owner) + 64);
+            if (!d.call) __builtin_prefetch(runs_[d.index].handle.address());
+        }
+        if (k + 6 < n)
+            if (const Component* owner = ownerOf(due_[k + 6])) {
+                __builtin_prefetch(owner->object_);
+                __builtin_prefetch(&owner->object_->children_);
+            }
+        // A delayed call is a method of the script: only runs go on to the children.
+        if (k + 4 < n && !due_[k + 4].call)
+            if (const Component* owner = ownerOf(due_[k + 4]))
+                if (!owner->object_->children_.empty()) __builtin_prefetch(owner->object_->children_.data());
+        if (k + 2 < n && !due_[k + 2].call)
+            if (const Component* owner = ownerOf(due_[k + 2]))
+                if (!owner->object_->children_.empty()) {
+                    const GameObject* first = owner->object_->children_.front().get();
+                    __builtin_prefetch(first);
+                    __builtin_prefetch(&first->children_);
+                }
+    };
     for (std::size_t k = 0; k < due_.size(); ++k) {
-        if (k + kOwnerAhead < due_.size()) prefetchOwner(due_[k + kOwnerAhead], false);
-        if (k + kObjectAhead < due_.size()) prefetchOwner(due_[k + kObjectAhead], true);
+        prefetchAhead(k);
         const Due& d = due_[k];
         if (d.call) {
             const Call& c = dueCalls_[d.index];
             if (!callLive(c)) continue;  // its owner's calls were ended earlier in this pass
             Component* owner = c.owner;
-            const MethodInfo* m = owner->type().method(c.method);
-            guarded(*owner, c.method.c_str(), [&] { m->call(*owner, MethodArg{}); });
+            const MethodInfo* m = c.method;
+            guarded(*owner, m->name.c_str(), [&] { m->call(*owner, MethodArg{}); });
         } else if (runs_[d.index].handle && !runs_[d.index].cancelled) {
             resume(d.index);
         }

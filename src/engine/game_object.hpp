@@ -164,19 +164,22 @@ private:
     bool hadChildren_ = false;
     unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
     Quat localRot_{1, 0, 0, 0};
-    // The second line: what a move touches besides, the world rotation and position that
+    // The second line: the scene and the lists, which showing, hiding and finding children
+    // read, so that a step of a sequence that works on its object's children finds them on
+    // the lines it reads anyway (the object's first two).
+    Scene* scene_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    // The third line: what a move touches besides, the world rotation and position that
     // children and physics read (worked out with the world matrix), and the Euler angles.
-    Vec3 localPos_{0, 0, 0};
+    alignas(64) Vec3 localPos_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldPos_{0, 0, 0};
     mutable Vec3 localEuler_{0, 0, 0};
-    // The third line: the world matrix on its own.
+    // The fourth line: the world matrix on its own.
     mutable glm::mat4 world_{1};
 
-    Scene* scene_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<std::unique_ptr<GameObject>> children_;
     std::string name_;
     std::string tag_ = "Untagged";
 };

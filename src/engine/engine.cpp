@@ -101,13 +101,14 @@ void Engine::runPendingStarts() {
 void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
     // Components added during the pass wait for the next frame (they have had no set-up yet).
     const std::size_t n = list.size();
-    // A long list outgrows the caches: the components a few places ahead, and their objects,
-    // are asked for early, so that their memory arrives while earlier hooks run.
-    constexpr std::size_t kComponentAhead = 16, kObjectAhead = 8;
+    // A long list outgrows the caches: the components a few places ahead are asked for early,
+    // so that their memory arrives while earlier hooks run. Their objects are not: reaching
+    // one means reading the component ahead of time, and objects made one after another lie
+    // one after another (see line_pool.hpp), which the processor's own prefetching follows
+    // (asking for them cost a 16x frame's tick pass about 4%).
+    constexpr std::size_t kComponentAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
-        if (i + kObjectAhead < n)
-            if (const Component* ahead = list[i + kObjectAhead]) __builtin_prefetch(ahead->object_);
         Component* c = list[i];
         if (c && c->hookEnabled_ && c->started_) {
             try {
@@ -442,42 +443,24 @@ void Engine::runDue() {
         due_.swap(dueMerged_);
     }
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
-    // Many come due at once in a large scene, and each one's memory is a chain: the run's
-    // frame and its owner (the class and its own fields), then the owner's object, then what
-    // a step most often works on besides, the object's children. Each link is asked for a few
-    // places ahead of the one before, so that it has arrived when the next is asked for.
-    const auto ownerOf = [this](const Due& d) -> const Component* {
-        if (d.call) return dueCalls_[d.index].life->alive ? dueCalls_[d.index].owner : nullptr;
-        return runs_[d.index].handle ? runs_[d.index].owner : nullptr;
-    };
-    const auto prefetchAhead = [&](std::size_t k) {
-        const std::size_t n = due_.size();
-        if (k + 8 < n) {
-            const Due& d = due_[k + 8];
-            const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
+    // Many come due at once in a large scene: a run's frame and its owner a few places ahead
+    // are asked for early, then the owner's object (its flags and transform, and the line
+    // with its children and components).
+    const auto prefetchOwner = [this](const Due& d, bool object) {
+        const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
+        if (!object) {
             __builtin_prefetch(owner);
-            __builtin_prefetch(reinterpret_cast<const char*>(owner) + 64);
             if (!d.call) __builtin_prefetch(runs_[d.index].handle.address());
+        } else if (d.call ? dueCalls_[d.index].life->alive : bool(runs_[d.index].handle)) {
+            // Only an owner still there is read.
+            __builtin_prefetch(owner->object_);
+            __builtin_prefetch(&owner->object_->children_);
         }
-        if (k + 6 < n)
-            if (const Component* owner = ownerOf(due_[k + 6])) {
-                __builtin_prefetch(owner->object_);
-                __builtin_prefetch(&owner->object_->children_);
-            }
-        // A delayed call is a method of the script: only runs go on to the children.
-        if (k + 4 < n && !due_[k + 4].call)
-            if (const Component* owner = ownerOf(due_[k + 4]))
-                if (!owner->object_->children_.empty()) __builtin_prefetch(owner->object_->children_.data());
-        if (k + 2 < n && !due_[k + 2].call)
-            if (const Component* owner = ownerOf(due_[k + 2]))
-                if (!owner->object_->children_.empty()) {
-                    const GameObject* first = owner->object_->children_.front().get();
-                    __builtin_prefetch(first);
-                    __builtin_prefetch(&first->children_);
-                }
     };
+    constexpr std::size_t kOwnerAhead = 8, kObjectAhead = 4;
     for (std::size_t k = 0; k < due_.size(); ++k) {
-        prefetchAhead(k);
+        if (k + kOwnerAhead < due_.size()) prefetchOwner(due_[k + kOwnerAhead], false);
+        if (k + kObjectAhead < due_.size()) prefetchOwner(due_[k + kObjectAhead], true);
         const Due& d = due_[k];
         if (d.call) {
             const Call& c = dueCalls_[d.index];

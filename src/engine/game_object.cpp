@@ -2,6 +2,7 @@
 #include "engine/game_object.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/physics.hpp"
 #include "engine/registry.hpp"
 #include "engine/scene.hpp"
 
@@ -168,6 +169,7 @@ void GameObject::markWorldStale(unsigned long version) {
     if (worldStale_) return;
     worldStale_ = true;
     worldVersion_ = version;
+    if (physicsWatched_) scene_->physics().objectMoved(physicsLink_);
     if (hadChildren_)
         for (auto& c : children_) c->markWorldStale(version);
 }

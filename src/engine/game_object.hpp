@@ -12,6 +12,7 @@
 
 namespace rs {
 
+class PhysicsWorld;
 class Scene;
 
 /// One node of a loaded scene. Shown in the scene only if it and all its parents are shown.
@@ -135,6 +136,7 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    friend class PhysicsWorld;
     template <class T>
     void collect(std::vector<T*>& out) const {
         for (auto& c : components_)
@@ -162,12 +164,16 @@ private:
     bool destroyPending_ = false;
     // Whether it ever had a child: marking and showing look at the children only then.
     bool hadChildren_ = false;
+    // It carries colliders in the physics world, which is told when its world transform
+    // goes stale (`physicsLink_` is the world's record of them).
+    bool physicsWatched_ = false;
     unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
     Quat localRot_{1, 0, 0, 0};
-    // The second line: the scene and the lists, which showing, hiding and finding children
-    // read, so that a step of a sequence that works on its object's children finds them on
-    // the lines it reads anyway (the object's first two).
+    // The second line: the scene, the physics world's link and the lists, which showing,
+    // hiding, finding children and a watched object's move notice read, so that a step of a
+    // sequence that works on its object's children finds them on a line it is given early.
     Scene* scene_;
+    void* physicsLink_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
     // The third line: what a move touches besides, the world rotation and position that

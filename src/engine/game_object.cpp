@@ -8,6 +8,10 @@
 
 namespace rs {
 
+// Five cache lines: what a turn reads (first), the scene and lists (second), what a move reads
+// besides (third), the world matrix, then the names.
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 320);
+
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;

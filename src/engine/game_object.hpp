@@ -172,20 +172,23 @@ private:
     bool contactHooks_ = false;
     unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
     Quat localRot_{1, 0, 0, 0};
-    // The second line: what a move touches besides, the world rotation and position that
-    // children and physics read (worked out with the world matrix), and the Euler angles.
-    Vec3 localPos_{0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
-    mutable Quat worldRot_{1, 0, 0, 0};
-    mutable Vec3 worldPos_{0, 0, 0};
-    mutable Vec3 localEuler_{0, 0, 0};
-    // The third line: the world matrix on its own.
-    mutable glm::mat4 world_{1};
-
+    // The second line: the scene, the physics world's link and the lists, which showing,
+    // hiding, finding children and a watched object's move notice read, so that a step of a
+    // sequence that works on its object's children finds them on a line it is given early.
     Scene* scene_;
     void* physicsLink_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
+    // The third line: what a move touches besides, the world rotation and position that
+    // children and physics read (worked out with the world matrix), and the Euler angles.
+    alignas(64) Vec3 localPos_{0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    mutable Quat worldRot_{1, 0, 0, 0};
+    mutable Vec3 worldPos_{0, 0, 0};
+    mutable Vec3 localEuler_{0, 0, 0};
+    // The fourth line: the world matrix on its own.
+    mutable glm::mat4 world_{1};
+
     std::string name_;
     std::string tag_ = "Untagged";
 };

@@ -74,13 +74,6 @@ bool verboseConsole(const PlayOptions& options) {
     return env && *env && std::string(env) != "0";
 }
 
-// Mesa's llvmpipe and softpipe, and SwiftShader, draw on the CPU.
-bool isSoftwareRenderer(const std::string& name) {
-    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"})
-        if (name.find(cpu) != std::string::npos) return true;
-    return false;
-}
-
 }  // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
@@ -283,6 +276,7 @@ void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     auto previous = engine.onSceneLoaded;
     engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
         sceneChanged_ = true;
+        freshScene_ = true;
         handBackHeap_ = true;
         pointers_.releaseAll();
         if (previous) previous(scene);
@@ -296,6 +290,7 @@ void DesktopApp::showEngine(rs::Engine* other) {
     fingerDown_ = false;
     smoother_.clear();
     sceneChanged_ = true;
+    freshScene_ = true;
     if (next != engine_.get()) {
         watchSceneLoads(*next);
         next->trace().keep = true;
@@ -522,6 +517,7 @@ void DesktopApp::redraw() {
 }
 
 void DesktopApp::draw(float seconds) {
+    if (freshScene_) startSceneAfresh();
     int pixelsW = 0, pixelsH = 0;
     SDL_GL_GetDrawableSize(window_, &pixelsW, &pixelsH);
     pixelsW = std::max(pixelsW, 1);
@@ -600,11 +596,22 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
     // a whole refresh, give or take: only one that missed it (two refreshes) is over budget.
     if (!costTimer_->onGpu() && waitsForRefresh_) budget *= 1.25;
     scaleController_.setBudget(budget);
-    // A software renderer draws the high look's levels at the smallest step anyway: starting
-    // there spares the first second of slow frames and a window-sized picture (colour and
-    // depth, 7 MB at 1280x720) held while a level's first frames load everything else. A
+    // A software renderer draws the high look's levels at the smallest step anyway. Each
+    // scene starting there spares its first second of slow frames (its first frames are its
+    // dearest, the driver building each new drawing state), and a window-sized picture (colour
+    // and depth, 7 MB at 1280x720) held while a level's first frames load everything else. A
     // light scene (a menu) grows back to the full size within seconds.
-    if (isSoftwareRenderer(rendererName())) {
+    scaleStartsSmall_ = isSoftwareRenderer(rendererName());
+}
+
+void DesktopApp::startSceneAfresh() {
+    freshScene_ = false;
+    // The last scene's still frames are not this one's: their pictures go back, and are made
+    // again (at this scene's sizes) once this one stands still.
+    windowCopy_->forget();
+    widgetLayer_->forget();
+    stillFrames_ = 0;
+    if (costTimer_ && scaleStartsSmall_) {
         scaleController_.startAt(PictureScaleController::kSteps.size() - 1);
         renderer_->setPictureScale(scaleController_.scale());
     }

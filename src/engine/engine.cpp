@@ -131,6 +131,7 @@ void Engine::dispatchContacts() {
     static const char* names[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit", "onCollisionEnter"};
     auto deliver = [this](ContactEvent::Kind kind, Collider& self, Collider& other) {
         auto toObject = [&](GameObject& o) {
+            if (!o.contactHooks_) return;  // nothing on it hears reports
             for (std::size_t i = 0; i < o.components().size(); ++i) {
                 Component* c = o.components()[i].get();
                 if (!c->hookEnabled_ || !c->started_) continue;
@@ -162,14 +163,18 @@ void Engine::dispatchContacts() {
         ahead(i + 8, [](const Collider& c) { __builtin_prefetch(&c); });
         ahead(i + 6, [](const Collider& c) {
             __builtin_prefetch(&c.gameObject());
-            __builtin_prefetch(&c.gameObject().components());
             c.prefetchAttached(0);
         });
         ahead(i + 4, [](const Collider& c) {
-            __builtin_prefetch(c.gameObject().components().data());
+            // An object with no contact hook has none of its components read.
+            if (c.gameObject().contactHooks_) __builtin_prefetch(&c.gameObject().components());
             c.prefetchAttached(1);
         });
+        ahead(i + 3, [](const Collider& c) {
+            if (c.gameObject().contactHooks_) __builtin_prefetch(c.gameObject().components().data());
+        });
         ahead(i + 2, [](const Collider& c) {
+            if (!c.gameObject().contactHooks_) return;
             for (const auto& comp : c.gameObject().components()) __builtin_prefetch(comp.get());
         });
         ContactEvent ev = contacts_[i];

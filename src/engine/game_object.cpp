@@ -126,6 +126,7 @@ void GameObject::destroy() {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    if (!c->type_ || c->type_->contactHooks) contactHooks_ = true;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     scene_->registerComponent(raw);

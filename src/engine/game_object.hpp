@@ -167,6 +167,9 @@ private:
     // It carries colliders in the physics world, which is told when its world transform
     // goes stale (`physicsLink_` is the world's record of them).
     bool physicsWatched_ = false;
+    // Some component on it has a contact report hook of its own class: reports skip the
+    // objects that have none.
+    bool contactHooks_ = false;
     unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
     Quat localRot_{1, 0, 0, 0};
     // The second line: the scene, the physics world's link and the lists, which showing,

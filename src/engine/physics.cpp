@@ -158,9 +158,11 @@ struct BodyRec;
 /// of every collider, and what a search for pairs reads of each one it meets, each fill one
 /// cache line.
 struct alignas(64) ColliderRec : InLinePool {
-    // The first line: what a search for pairs reads of each collider it meets.
-    unsigned long seen = 0;  // the last search that met it
-    unsigned long dirtyPass = 0;
+    // The first line: what a search for pairs reads of each collider it meets. The last
+    // search that met it and the last report that looked for its pairs: counts that start
+    // again (every record's with them) when they come round.
+    std::uint32_t seen = 0;
+    std::uint32_t dirtyPass = 0;
     std::uint32_t dirtyIndex = 0;
     // Moved or changed since the last report: its pairs are looked for again.
     bool contactDirty = false;
@@ -172,6 +174,7 @@ struct alignas(64) ColliderRec : InLinePool {
     bool searchTrigger = false;
     // The rigid body it reports for (triggers too).
     BodyRec* owner = nullptr;
+    unsigned long order = 0;  // its place in the order of reports
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
 
     // The second line: what the sync of every collider reads on every tick.
@@ -187,11 +190,11 @@ struct alignas(64) ColliderRec : InLinePool {
     bool readFields = true;  // its fields are read at the next sync, written or not
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long order = 0;
+    unsigned long syncOrder = 0;  // `order` again, for queueing it without reading the first line
 
     // The third line: what a move reads and writes besides, with the shape and what a test
     // of two boxes needs of it (whether it is a box, its half extents with the margin).
-    std::unique_ptr<btCollisionShape> shape;
+    alignas(64) std::unique_ptr<btCollisionShape> shape;
     btVector3 boxHalf{0, 0, 0};
     Vec3 scale{1};
     Vec3 shapeOffset{0};
@@ -471,7 +474,11 @@ public:
     /// collider when r is large. `all` lists the colliders in the grid for that case.
     template <class F>
     void near(ColliderRec& r, const std::vector<std::unique_ptr<ColliderRec>>& all, F&& f) {
-        const unsigned long search = ++searches_;
+        if (++searches_ == 0) {
+            for (auto& o : all) o->seen = 0;
+            searches_ = 1;
+        }
+        const std::uint32_t search = searches_;
         r.seen = search;
         auto visit = [&](ColliderRec* o) {
             if (o->seen == search) return;
@@ -571,7 +578,7 @@ private:
     std::size_t cellCount_ = 0;
     std::vector<ColliderRec*> large_;
     std::vector<std::vector<ColliderRec*>*> kept_;  // a moved collider's cells, as they are worked out
-    unsigned long searches_ = 0;
+    std::uint32_t searches_ = 0;
 };
 
 /// Whether two colliders' boxes come within touching distance.
@@ -640,7 +647,7 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> alwaysRead;
     unsigned long fieldWritesSeen = ~0ul, bodyFieldWritesSeen = ~0ul;
     bool syncQueueHasRemoved = false;
-    unsigned long reportPass = 0;
+    std::uint32_t reportPass = 0;
     btEmptyShape emptyShape;
 
     // In order of entry. Taking one out leaves a hole (so that unloading a scene does not
@@ -743,7 +750,7 @@ struct PhysicsWorld::Impl {
     void queueSync(ColliderRec& r) {
         if (r.syncQueued) return;
         r.syncQueued = true;
-        syncQueue.emplace_back(r.order, &r);
+        syncQueue.emplace_back(r.syncOrder, &r);
     }
 
     /// The pairs of the collider are looked for again at the next report.
@@ -1212,7 +1219,13 @@ struct PhysicsWorld::Impl {
     void report(std::vector<ContactEvent>& events) {
         // Only colliders that moved or changed since the last report can begin or stop
         // touching anything: the pairs of two others stand as they were.
-        const unsigned long pass = ++reportPass;
+        if (++reportPass == 0) {
+            for (auto* list : {&colliders, &removed})
+                for (auto& r : *list)
+                    if (r) r->dirtyPass = 0;
+            reportPass = 1;
+        }
+        const std::uint32_t pass = reportPass;
         for (std::size_t i = 0; i < contactDirty.size(); ++i) {
             ColliderRec& r = *contactDirty[i];
             r.contactDirty = false;
@@ -1298,7 +1311,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     r->collider = &c;
     r->object = &c.gameObject();
     r->cls = classOf(c);
-    r->order = c.physicsOrder;
+    r->order = r->syncOrder = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();
     r->sensor->setUserPointer(r.get());

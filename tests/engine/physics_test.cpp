@@ -444,6 +444,25 @@ TEST(PhysicsReports, TheCollidersLeftOnAnObjectFollowItWhenOthersOnItGo) {
     EXPECT_EQ(w.take("Post"), Seen{});
 }
 
+TEST(PhysicsReports, AListenerAddedToAnObjectThatHadNoneHearsTheNextReports) {
+    // Reports pass over objects with nothing that hears them: adding a listener must end that.
+    World w([](rs::Scene& s) {
+        box(s.addRoot("Zone"), {2, 2, 2}, true);
+        auto& mover = place(s.addRoot("Mover"), {5, 0, 0});
+        box(mover, {1, 1, 1});
+        body(mover, Body::Kinematic);
+        place(mover.addChild("Bumper"), {0, 0, 0});
+        box(*s.findPath("Mover/Bumper"), {1, 1, 1}, true);
+    });
+    w.ticks(1);
+    probe(w.at("Zone"));
+    probe(w.at("Mover"));  // the body's object, told of its child's reports too
+    w.at("Mover").setPosition({0, 0, 0});
+    w.ticks(1);
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter Mover", "stay Mover", "enter Bumper", "stay Bumper"}));
+    EXPECT_EQ(w.take("Mover"), (Seen{"enter Zone", "stay Zone", "enter Zone", "stay Zone"}));
+}
+
 TEST(PhysicsReports, APairReportsOnlyWithARigidBodyOnOneSide) {
     struct Case {
         const char* name;

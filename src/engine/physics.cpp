@@ -426,9 +426,13 @@ public:
         r.sensorIn = false;
     }
 
-    /// The box moved: moves the collider to the cells it now covers. Only the cells it
+    /// The box moved. While it stays within the cells the collider is in, it stays in them
+    /// all (a search may meet it in a cell it has left, and finds it too far): a collider
+    /// going back and forth over a cell's edge does not leave and join that cell every time.
+    /// Once it reaches beyond them, it moves to the cells it now covers: only the cells it
     /// leaves and the cells it enters change; it keeps its place in the others.
     void moved(ColliderRec& r) {
+        if (r.sensorIn && !r.large && within(r)) return;
         int lo[3], hi[3];
         const bool fits = cellRange(r, lo, hi);
         if (fits && !r.large && std::equal(lo, lo + 3, r.cellLo) && std::equal(hi, hi + 3, r.cellHi)) return;
@@ -556,6 +560,16 @@ private:
             hi[i] = floorToInt(b);
             cells *= hi[i] - lo[i] + 1;
             if (cells > kMaxCells) return false;
+        }
+        return true;
+    }
+
+    /// Whether r's box padded by the touching distance lies within the cells it is in.
+    static bool within(const ColliderRec& r) {
+        for (int i = 0; i < 3; ++i) {
+            const float a = (r.boxMin[i] - kTouchSlop) * (1 / kCell);
+            const float b = (r.boxMax[i] + kTouchSlop) * (1 / kCell);
+            if (!(a >= static_cast<float>(r.cellLo[i]) && b < static_cast<float>(r.cellHi[i] + 1))) return false;
         }
         return true;
     }

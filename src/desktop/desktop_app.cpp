@@ -48,6 +48,25 @@ void handBackFreeHeap() {
 #endif
 }
 
+// How the C library keeps memory while the window plays. A large allocation (a texture, a
+// picture, a vertex buffer) gets pages of its own, given back when freed; but by default, once
+// one is freed, that size is raised to the freed one's and such pages come from the heap from
+// then on, where they stay: a picture made again at another size, a texture of the compile
+// context, each left megabytes of free heap behind. A fixed size keeps them apart. That also
+// fixes the free space kept at the heap's top at its default (128 kB), and the driver's
+// drawing takes and frees some 600 kB there every frame: given back and faulted in again each
+// time, 8,000 page faults a second. A megabyte is kept instead (the peak holds it anyway; the
+// heap is still handed back whole once a scene's first frame is shown). Set before any
+// thread starts, so every arena keeps to it.
+void keepLargeAllocationsApart() {
+#if defined(__GLIBC__)
+    constexpr int kLargeAllocation = 256 * 1024;
+    constexpr int kKeptAtTheTop = 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeAllocation);
+    mallopt(M_TRIM_THRESHOLD, kKeptAtTheTop);
+#endif
+}
+
 // The game's debug console is for its developers: on stderr only when asked for.
 bool verboseConsole(const PlayOptions& options) {
     if (options.verbose) return true;
@@ -55,16 +74,10 @@ bool verboseConsole(const PlayOptions& options) {
     return env && *env && std::string(env) != "0";
 }
 
-// Mesa's llvmpipe and softpipe, and SwiftShader, draw on the CPU.
-bool isSoftwareRenderer(const std::string& name) {
-    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"})
-        if (name.find(cpu) != std::string::npos) return true;
-    return false;
-}
-
 }  // namespace
 
 DesktopApp::DesktopApp(const PlayOptions& options, Mode mode) : options_(options), mode_(mode) {
+    keepLargeAllocationsApart();
     // A start that fails half-way closes what it opened before it says why.
     try {
         settingsFile_ = options_.saveDir / "window.json";
@@ -263,6 +276,7 @@ void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     auto previous = engine.onSceneLoaded;
     engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
         sceneChanged_ = true;
+        freshScene_ = true;
         handBackHeap_ = true;
         pointers_.releaseAll();
         if (previous) previous(scene);
@@ -276,6 +290,7 @@ void DesktopApp::showEngine(rs::Engine* other) {
     fingerDown_ = false;
     smoother_.clear();
     sceneChanged_ = true;
+    freshScene_ = true;
     if (next != engine_.get()) {
         watchSceneLoads(*next);
         next->trace().keep = true;
@@ -502,6 +517,7 @@ void DesktopApp::redraw() {
 }
 
 void DesktopApp::draw(float seconds) {
+    if (freshScene_) startSceneAfresh();
     int pixelsW = 0, pixelsH = 0;
     SDL_GL_GetDrawableSize(window_, &pixelsW, &pixelsH);
     pixelsW = std::max(pixelsW, 1);
@@ -580,6 +596,25 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
     // a whole refresh, give or take: only one that missed it (two refreshes) is over budget.
     if (!costTimer_->onGpu() && waitsForRefresh_) budget *= 1.25;
     scaleController_.setBudget(budget);
+    // A software renderer draws the high look's levels at the smallest step anyway. Each
+    // scene starting there spares its first second of slow frames (its first frames are its
+    // dearest, the driver building each new drawing state), and a window-sized picture (colour
+    // and depth, 7 MB at 1280x720) held while a level's first frames load everything else. A
+    // light scene (a menu) grows back to the full size within seconds.
+    scaleStartsSmall_ = isSoftwareRenderer(rendererName());
+}
+
+void DesktopApp::startSceneAfresh() {
+    freshScene_ = false;
+    // The last scene's still frames are not this one's: their pictures go back, and are made
+    // again (at this scene's sizes) once this one stands still.
+    windowCopy_->forget();
+    widgetLayer_->forget();
+    stillFrames_ = 0;
+    if (costTimer_ && scaleStartsSmall_) {
+        scaleController_.startAt(PictureScaleController::kSteps.size() - 1);
+        renderer_->setPictureScale(scaleController_.scale());
+    }
 }
 
 void DesktopApp::followFrameCosts() {

@@ -139,6 +139,10 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<FrameCostTimer> costTimer_;  // only while the picture's scale follows the frame time
     PictureScaleController scaleController_;
+    bool scaleStartsSmall_ = false;  // a software renderer: each scene starts at the smallest step
+    /// A scene is shown from its start: the pictures kept for the last one are handed back, and
+    /// on a software renderer the picture's scale starts again at its smallest step.
+    void startSceneAfresh();
     bool waitsForRefresh_ = false;  // the swap waits for the screen (vsync)
     std::unique_ptr<WidgetPainter> painter_;
     std::unique_ptr<WidgetLayer> widgetLayer_;  // the widgets' kept picture
@@ -157,6 +161,7 @@ private:
     WidgetInput pointers_;
     LoadingBars loadingBars_;
     bool sceneChanged_ = true;
+    bool freshScene_ = false;  // a scene was loaded or another engine shown since the last draw
     bool firstFrameDrawn_ = false;  // until the first present(): the start-up timeline marks its steps
     bool handBackHeap_ = true;  // a scene was loaded: hand the C library's free heap back once it is shown
     bool drawEverything_ = false;

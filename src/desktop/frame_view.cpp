@@ -19,6 +19,15 @@ namespace {
 constexpr float kNear = 0.1f;
 constexpr float kFar = 2000.0f;
 
+// A camera's field of view spans the shorter side of the drawing area. Held upright, a phone
+// sees across its width what it sees from top to bottom lying down, instead of a narrow
+// upright slice of that view with the machine's work off either side.
+float verticalFieldOfView(float degrees, float aspect) {
+    const float across = glm::radians(std::clamp(degrees, 1.0f, 179.0f));
+    if (aspect >= 1 || aspect <= 0) return across;
+    return std::min(2 * std::atan(std::tan(across / 2) / aspect), glm::radians(170.0f));
+}
+
 template <class T>
 const rs::ComponentType* typeOf() {
     return rs::Registry::get().find(std::type_index(typeid(T)));
@@ -165,11 +174,10 @@ void FrameView::gather(const rs::Scene& scene, BodySmoother* smoother, float asp
         view.view = viewFromPose(bestCameraWorld_);
         view.eye = glm::vec3(bestCameraWorld_[3]);
         view.background = bestCamera_->background;
-        const float fov = std::clamp(bestCamera_->fieldOfView, 1.0f, 179.0f);
-        view.projection = glm::perspective(glm::radians(fov), aspect, kNear, kFar);
+        view.projection = glm::perspective(verticalFieldOfView(bestCamera_->fieldOfView, aspect), aspect, kNear, kFar);
     } else {
         chooseDefaultView();
-        view.projection = glm::perspective(glm::radians(60.0f), aspect, kNear, kFar);
+        view.projection = glm::perspective(verticalFieldOfView(60.0f, aspect), aspect, kNear, kFar);
     }
     addParticles();
 }

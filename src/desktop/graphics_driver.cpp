@@ -22,4 +22,10 @@ void keepGraphicsDriverLoaded() {
 #endif
 }
 
+bool isSoftwareRenderer(std::string_view rendererName) {
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (rendererName.find(cpu) != std::string_view::npos) return true;
+    return false;
+}
+
 }  // namespace railsite::desktop

@@ -68,6 +68,11 @@ bool PictureScaleController::addFrame(double ms) {
     return true;
 }
 
+void PictureScaleController::startAt(std::size_t step) {
+    moveTo(std::min(step, kSteps.size() - 1));
+    medianBeforeMove_ = 0;
+}
+
 void PictureScaleController::moveTo(std::size_t step) {
     movedFrom_ = step_;
     step_ = step;

@@ -27,6 +27,9 @@ public:
     explicit PictureScaleController(double budgetMs = 1000.0 / 60.0);
 
     void setBudget(double ms) { budget_ = ms; }
+    /// Starts over at `step` (clamped to the smallest), with no frames judged yet: a renderer
+    /// that is known to fill pixels slowly starts small and grows while its frames allow.
+    void startAt(std::size_t step);
     double budget() const { return budget_; }
     /// Takes one frame's cost in ms (anything not a finite cost of 0 or more is ignored);
     /// true when the scale changed.

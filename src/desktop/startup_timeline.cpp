@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace railsite::desktop {
 
@@ -40,6 +43,28 @@ __attribute__((init_priority(101)))
 #endif
 Origin origin = makeOrigin();
 
+// The process's resident memory and the most it has held, in MB, where the system says (Linux):
+// both 0 elsewhere.
+struct Resident {
+    double now = 0, peak = 0;
+};
+
+Resident residentMemory() {
+    Resident r;
+#if defined(__linux__)
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) r.now = kb / 1024.0;
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) r.peak = kb / 1024.0;
+        }
+        std::fclose(f);
+    }
+#endif
+    return r;
+}
+
 }  // namespace
 
 double millisecondsSinceProcessStart() {
@@ -55,8 +80,9 @@ void markStartup(const char* step, const char* detail) {
                      origin.before, origin.before);
     }
     const double now = millisecondsSinceProcessStart();
-    std::fprintf(stderr, "start-up %8.1f ms %+7.1f  %s%s%s%s\n", now, now - origin.last, step, detail ? " (" : "",
-                 detail ? detail : "", detail ? ")" : "");
+    const Resident memory = residentMemory();
+    std::fprintf(stderr, "start-up %8.1f ms %+7.1f  %6.1f MB (peak %6.1f)  %s%s%s%s\n", now, now - origin.last,
+                 memory.now, memory.peak, step, detail ? " (" : "", detail ? detail : "", detail ? ")" : "");
     origin.last = now;
 }
 

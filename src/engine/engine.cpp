@@ -101,13 +101,14 @@ void Engine::runPendingStarts() {
 void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
     // Components added during the pass wait for the next frame (they have had no set-up yet).
     const std::size_t n = list.size();
-    // A long list outgrows the caches: the components a few places ahead, and their objects,
-    // are asked for early, so that their memory arrives while earlier hooks run.
-    constexpr std::size_t kComponentAhead = 16, kObjectAhead = 8;
+    // A long list outgrows the caches: the components a few places ahead are asked for early,
+    // so that their memory arrives while earlier hooks run. Their objects are not: reaching
+    // one means reading the component ahead of time, and objects made one after another lie
+    // one after another (see line_pool.hpp), which the processor's own prefetching follows
+    // (asking for them cost a 16x frame's tick pass about 4%).
+    constexpr std::size_t kComponentAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
-        if (i + kObjectAhead < n)
-            if (const Component* ahead = list[i + kObjectAhead]) __builtin_prefetch(ahead->object_);
         Component* c = list[i];
         if (c && c->hookEnabled_ && c->started_) {
             try {
@@ -130,6 +131,7 @@ void Engine::dispatchContacts() {
     static const char* names[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit", "onCollisionEnter"};
     auto deliver = [this](ContactEvent::Kind kind, Collider& self, Collider& other) {
         auto toObject = [&](GameObject& o) {
+            if (!o.contactHooks_) return;  // nothing on it hears reports
             for (std::size_t i = 0; i < o.components().size(); ++i) {
                 Component* c = o.components()[i].get();
                 if (!c->hookEnabled_ || !c->started_) continue;
@@ -161,14 +163,18 @@ void Engine::dispatchContacts() {
         ahead(i + 8, [](const Collider& c) { __builtin_prefetch(&c); });
         ahead(i + 6, [](const Collider& c) {
             __builtin_prefetch(&c.gameObject());
-            __builtin_prefetch(&c.gameObject().components());
             c.prefetchAttached(0);
         });
         ahead(i + 4, [](const Collider& c) {
-            __builtin_prefetch(c.gameObject().components().data());
+            // An object with no contact hook has none of its components read.
+            if (c.gameObject().contactHooks_) __builtin_prefetch(&c.gameObject().components());
             c.prefetchAttached(1);
         });
+        ahead(i + 3, [](const Collider& c) {
+            if (c.gameObject().contactHooks_) __builtin_prefetch(c.gameObject().components().data());
+        });
         ahead(i + 2, [](const Collider& c) {
+            if (!c.gameObject().contactHooks_) return;
             for (const auto& comp : c.gameObject().components()) __builtin_prefetch(comp.get());
         });
         ContactEvent ev = contacts_[i];
@@ -370,7 +376,7 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
         return;
     }
     ++owner.pendingCalls_;
-    calls_.push_back(Call{&owner, owner.liveness(), method, time_ + delay, readyAt(time_ + delay, delay), order_++,
+    calls_.push_back(Call{&owner, owner.liveness(), m, time_ + delay, readyAt(time_ + delay, delay), order_++,
                           owner.callRound_});
     nextReady_ = std::min(nextReady_, calls_.back().ready);
 }
@@ -443,7 +449,8 @@ void Engine::runDue() {
     }
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
     // Many come due at once in a large scene: a run's frame and its owner a few places ahead
-    // are asked for early, then the owner's object.
+    // are asked for early, then the owner's object (its flags and transform, and the line
+    // with its children and components).
     const auto prefetchOwner = [this](const Due& d, bool object) {
         const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
         if (!object) {
@@ -452,7 +459,7 @@ void Engine::runDue() {
         } else if (d.call ? dueCalls_[d.index].life->alive : bool(runs_[d.index].handle)) {
             // Only an owner still there is read.
             __builtin_prefetch(owner->object_);
-            __builtin_prefetch(reinterpret_cast<const char*>(owner->object_) + 64);
+            __builtin_prefetch(&owner->object_->children_);
         }
     };
     constexpr std::size_t kOwnerAhead = 8, kObjectAhead = 4;
@@ -464,8 +471,8 @@ void Engine::runDue() {
             const Call& c = dueCalls_[d.index];
             if (!callLive(c)) continue;  // its owner's calls were ended earlier in this pass
             Component* owner = c.owner;
-            const MethodInfo* m = owner->type().method(c.method);
-            guarded(*owner, c.method.c_str(), [&] { m->call(*owner, MethodArg{}); });
+            const MethodInfo* m = c.method;
+            guarded(*owner, m->name.c_str(), [&] { m->call(*owner, MethodArg{}); });
         } else if (runs_[d.index].handle && !runs_[d.index].cancelled) {
             resume(d.index);
         }

@@ -48,6 +48,8 @@ struct SceneEntry {
 using SceneBuilder = std::function<std::unique_ptr<Scene>(Engine&, const SceneEntry&, int buildIndex)>;
 
 /// A malformed content file: the message names the file and the place.
+struct MethodInfo;
+
 class ContentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -170,7 +172,7 @@ private:
     struct Call {
         Component* owner;
         std::shared_ptr<Liveness> life;
-        std::string method;
+        const MethodInfo* method;  // found when asked: the class's methods are fixed once registered
         double due;
         double ready;
         unsigned long order;

@@ -2,10 +2,15 @@
 #include "engine/game_object.hpp"
 
 #include "engine/engine.hpp"
+#include "engine/physics.hpp"
 #include "engine/registry.hpp"
 #include "engine/scene.hpp"
 
 namespace rs {
+
+// Five cache lines: what a turn reads (first), the scene and lists (second), what a move reads
+// besides (third), the world matrix, then the names.
+static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 320);
 
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
@@ -121,6 +126,7 @@ void GameObject::destroy() {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->object_ = this;
+    if (!c->type_ || c->type_->contactHooks) contactHooks_ = true;
     Component* raw = c.get();
     components_.push_back(std::move(c));
     scene_->registerComponent(raw);
@@ -164,6 +170,7 @@ void GameObject::markWorldStale(unsigned long version) {
     if (worldStale_) return;
     worldStale_ = true;
     worldVersion_ = version;
+    if (physicsWatched_) scene_->physics().objectMoved(physicsLink_);
     if (hadChildren_)
         for (auto& c : children_) c->markWorldStale(version);
 }

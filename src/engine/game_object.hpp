@@ -12,6 +12,7 @@
 
 namespace rs {
 
+class PhysicsWorld;
 class Scene;
 
 /// One node of a loaded scene. Shown in the scene only if it and all its parents are shown.
@@ -135,6 +136,7 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    friend class PhysicsWorld;
     template <class T>
     void collect(std::vector<T*>& out) const {
         for (auto& c : components_)
@@ -162,21 +164,31 @@ private:
     bool destroyPending_ = false;
     // Whether it ever had a child: marking and showing look at the children only then.
     bool hadChildren_ = false;
+    // It carries colliders in the physics world, which is told when its world transform
+    // goes stale (`physicsLink_` is the world's record of them).
+    bool physicsWatched_ = false;
+    // Some component on it has a contact report hook of its own class: reports skip the
+    // objects that have none.
+    bool contactHooks_ = false;
     unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
     Quat localRot_{1, 0, 0, 0};
-    // The second line: what a move touches besides, the world rotation and position that
+    // The second line: the scene, the physics world's link and the lists, which showing,
+    // hiding, finding children and a watched object's move notice read, so that a step of a
+    // sequence that works on its object's children finds them on a line it is given early.
+    Scene* scene_;
+    void* physicsLink_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    // The third line: what a move touches besides, the world rotation and position that
     // children and physics read (worked out with the world matrix), and the Euler angles.
-    Vec3 localPos_{0, 0, 0};
+    alignas(64) Vec3 localPos_{0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable Vec3 worldPos_{0, 0, 0};
     mutable Vec3 localEuler_{0, 0, 0};
-    // The third line: the world matrix on its own.
+    // The fourth line: the world matrix on its own.
     mutable glm::mat4 world_{1};
 
-    Scene* scene_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<std::unique_ptr<GameObject>> children_;
     std::string name_;
     std::string tag_ = "Untagged";
 };

@@ -102,10 +102,10 @@ ShapeDesc describeShape(const Collider& c, ColliderClass cls, const Vec3& scale,
     ShapeDesc s;
     const float maxScale = std::max({scale.x, scale.y, scale.z});
     if (cls == ColliderClass::Box) {
-        s.dims = glm::abs(static_cast<const BoxCollider&>(c).size) * scale;
+        s.dims = glm::abs(static_cast<const BoxCollider&>(c).size.get()) * scale;
     } else if (cls == ColliderClass::Sphere) {
         s.kind = ShapeDesc::Sphere;
-        s.dims = Vec3(2 * std::abs(static_cast<const SphereCollider&>(c).radius) * maxScale);
+        s.dims = Vec3(2 * std::abs(static_cast<const SphereCollider&>(c).radius.get()) * maxScale);
     } else if (cls == ColliderClass::Mesh) {
         auto* mesh = static_cast<const MeshCollider*>(&c);
         static const std::string plainBox = "box";
@@ -158,12 +158,14 @@ struct BodyRec;
 /// of every collider, and what a search for pairs reads of each one it meets, each fill one
 /// cache line.
 struct alignas(64) ColliderRec : InLinePool {
-    // The first line: what a search for pairs reads of each collider it meets.
-    unsigned long seen = 0;  // the last search that met it
-    unsigned long dirtyPass = 0;
+    // The first line: what a search for pairs reads of each collider it meets. The last
+    // search that met it, and the report that looks (or last looked) for its pairs with its
+    // place in that report's list: counts that start again (every record's with them) when
+    // they come round. A collider whose report is the next one moved or changed since the
+    // last: its pairs are looked for again.
+    std::uint32_t seen = 0;
+    std::uint32_t dirtyPass = 0;
     std::uint32_t dirtyIndex = 0;
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
     // In the grid; in its list of large boxes (it covers too many cells).
     bool sensorIn = false;
     bool large = false;
@@ -172,6 +174,7 @@ struct alignas(64) ColliderRec : InLinePool {
     bool searchTrigger = false;
     // The rigid body it reports for (triggers too).
     BodyRec* owner = nullptr;
+    unsigned long order = 0;  // its place in the order of reports
     btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
 
     // The second line: what the sync of every collider reads on every tick.
@@ -181,15 +184,17 @@ struct alignas(64) ColliderRec : InLinePool {
     ColliderClass cls = ColliderClass::Other;
     // The state last built into Bullet.
     bool trigger = false;
-    // Queued for placing it in the dynamics world.
+    // Queued for placing it in the dynamics world; queued for the next sync to look at.
     bool dynDirty = false;
+    bool syncQueued = false;
+    bool readFields = true;  // its fields are read at the next sync, written or not
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long order = 0;
+    unsigned long syncOrder = 0;  // `order` again, for queueing it without reading the first line
 
     // The third line: what a move reads and writes besides, with the shape and what a test
     // of two boxes needs of it (whether it is a box, its half extents with the margin).
-    std::unique_ptr<btCollisionShape> shape;
+    alignas(64) std::unique_ptr<btCollisionShape> shape;
     btVector3 boxHalf{0, 0, 0};
     Vec3 scale{1};
     Vec3 shapeOffset{0};
@@ -218,6 +223,8 @@ struct alignas(64) ColliderRec : InLinePool {
     // the next sync).
     std::size_t slot = 0;
     bool removed = false;
+    // The next record of a collider on the same object (the object links to the first).
+    ColliderRec* nextOnObject = nullptr;
 };
 // What the comments above say of its lines, where pointers and longs are 8 bytes (a 32-bit
 // target, such as WebAssembly, packs the same fields into fewer lines).
@@ -419,9 +426,13 @@ public:
         r.sensorIn = false;
     }
 
-    /// The box moved: moves the collider to the cells it now covers. Only the cells it
+    /// The box moved. While it stays within the cells the collider is in, it stays in them
+    /// all (a search may meet it in a cell it has left, and finds it too far): a collider
+    /// going back and forth over a cell's edge does not leave and join that cell every time.
+    /// Once it reaches beyond them, it moves to the cells it now covers: only the cells it
     /// leaves and the cells it enters change; it keeps its place in the others.
     void moved(ColliderRec& r) {
+        if (r.sensorIn && !r.large && within(r)) return;
         int lo[3], hi[3];
         const bool fits = cellRange(r, lo, hi);
         if (fits && !r.large && std::equal(lo, lo + 3, r.cellLo) && std::equal(hi, hi + 3, r.cellHi)) return;
@@ -467,7 +478,11 @@ public:
     /// collider when r is large. `all` lists the colliders in the grid for that case.
     template <class F>
     void near(ColliderRec& r, const std::vector<std::unique_ptr<ColliderRec>>& all, F&& f) {
-        const unsigned long search = ++searches_;
+        if (++searches_ == 0) {
+            for (auto& o : all) o->seen = 0;
+            searches_ = 1;
+        }
+        const std::uint32_t search = searches_;
         r.seen = search;
         auto visit = [&](ColliderRec* o) {
             if (o->seen == search) return;
@@ -549,6 +564,16 @@ private:
         return true;
     }
 
+    /// Whether r's box padded by the touching distance lies within the cells it is in.
+    static bool within(const ColliderRec& r) {
+        for (int i = 0; i < 3; ++i) {
+            const float a = (r.boxMin[i] - kTouchSlop) * (1 / kCell);
+            const float b = (r.boxMax[i] + kTouchSlop) * (1 / kCell);
+            if (!(a >= static_cast<float>(r.cellLo[i]) && b < static_cast<float>(r.cellHi[i] + 1))) return false;
+        }
+        return true;
+    }
+
     static int floorToInt(float v) {
         const int i = static_cast<int>(v);
         return v < static_cast<float>(i) ? i - 1 : i;
@@ -567,7 +592,7 @@ private:
     std::size_t cellCount_ = 0;
     std::vector<ColliderRec*> large_;
     std::vector<std::vector<ColliderRec*>*> kept_;  // a moved collider's cells, as they are worked out
-    unsigned long searches_ = 0;
+    std::uint32_t searches_ = 0;
 };
 
 /// Whether two colliders' boxes come within touching distance.
@@ -594,7 +619,8 @@ struct PhysicsWorld::Impl {
         dynQueue.clear();
         for (auto& r : colliders) {
             if (!r) continue;
-            r->contactDirty = r->dynDirty = false;
+            r->dirtyPass = 0;
+            r->dynDirty = false;
             detachBullet(*r, true);
         }
         for (auto& b : bodies)
@@ -624,10 +650,21 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     ContactGrid grid;
     std::vector<ColliderRec*> contactDirty;
+    bool contactDirtyErased = false;  // one left the list: the others' places are set again
     // Fixed colliders and body parts moved since they were last placed in the dynamics
     // world, in the order they moved.
     std::vector<ColliderRec*> dynQueue;
-    unsigned long reportPass = 0;
+    // The colliders the next sync looks at, with their orders (it looks at them in order of
+    // entry): those whose objects moved, those that changed in the world, new ones. Every
+    // collider is looked at after a write to any collider's shape fields, and those whose
+    // shape the record does not keep track of (mesh colliders: their primitive may come from
+    // the object's renderer) on every sync.
+    std::vector<std::pair<unsigned long, ColliderRec*>> syncQueue;
+    std::vector<ColliderRec*> alwaysRead;
+    unsigned long fieldWritesSeen = ~0ul, bodyFieldWritesSeen = ~0ul;
+    bool syncQueueHasRemoved = false;
+    std::uint32_t reportPass = 0;
+    static constexpr std::uint32_t kLastReportPass = ~std::uint32_t(0) - 1;
     btEmptyShape emptyShape;
 
     // In order of entry. Taking one out leaves a hole (so that unloading a scene does not
@@ -695,9 +732,10 @@ struct PhysicsWorld::Impl {
     /// world leaves the queues too; one being rebuilt keeps its places there.
     void detachBullet(ColliderRec& r, bool leaving) {
         grid.remove(r);
-        if (leaving && r.contactDirty) {
+        if (leaving && contactsPending(r)) {
             std::erase(contactDirty, &r);
-            r.contactDirty = false;
+            r.dirtyPass = 0;
+            contactDirtyErased = true;  // the places of those after it have changed
         }
         if (leaving && r.dynDirty) {
             std::erase(dynQueue, &r);
@@ -726,14 +764,36 @@ struct PhysicsWorld::Impl {
         dynQueue.push_back(&r);
     }
 
+    /// The collider is looked at again by the next sync.
+    void queueSync(ColliderRec& r) {
+        if (r.syncQueued) return;
+        r.syncQueued = true;
+        syncQueue.emplace_back(r.syncOrder, &r);
+    }
+
+    bool contactsPending(const ColliderRec& r) const { return r.dirtyPass == reportPass + 1; }
+
     /// The pairs of the collider are looked for again at the next report.
     void markContacts(ColliderRec& r) {
-        if (r.contactDirty) return;
-        r.contactDirty = true;
+        if (contactsPending(r)) return;
+        // Marked for the next report while the record is at hand, not in a pass of its own.
+        r.dirtyPass = reportPass + 1;
+        r.dirtyIndex = static_cast<std::uint32_t>(contactDirty.size());
         contactDirty.push_back(&r);
     }
 
-    void placeSensor(ColliderRec& r) { r.shape->getAabb(r.world, r.boxMin, r.boxMax); }
+    /// The box around the collider's shape. A box's is worked out as Bullet does, from what
+    /// the record keeps (its half extents with the margin), without reading Bullet's shape.
+    void placeSensor(ColliderRec& r) {
+        if (!r.isBox) {
+            r.shape->getAabb(r.world, r.boxMin, r.boxMax);
+            return;
+        }
+        const btMatrix3x3 turn = r.world.getBasis().absolute();
+        const btVector3 extent = r.boxHalf.dot3(turn[0], turn[1], turn[2]);
+        r.boxMin = r.world.getOrigin() - extent;
+        r.boxMax = r.world.getOrigin() + extent;
+    }
 
     void addSensor(ColliderRec& r) {
         grid.remove(r);
@@ -766,15 +826,21 @@ struct PhysicsWorld::Impl {
         if (r.cls == ColliderClass::Sphere) r.fieldSize.x = static_cast<const SphereCollider&>(c).radius;
     }
 
-    /// Reads the collider's fields and transform; rebuilds what changed.
-    void refreshCollider(ColliderRec& r) {
+    /// Reads the collider's transform, and its fields when they may have changed (`all`:
+    /// some collider's field was written); rebuilds what changed. While no field was written
+    /// since the record last read them, the record's copies are the fields.
+    void refreshCollider(ColliderRec& r, bool all) {
         Collider& c = *r.collider;
         GameObject& o = *r.object;
+        const bool readFields = all || r.readFields || (r.cls != ColliderClass::Box && r.cls != ColliderClass::Sphere);
+        r.readFields = false;
+        const bool trigger = readFields ? c.isTrigger.get() : r.trigger;
+        const Vec3 center = readFields ? c.center.get() : r.center;
+        const bool sizeSame = !readFields || sameFields(r, c);
         const unsigned long version = o.transformVersion();
         // A record is out of the grid only before its first refresh (its version is then
         // unread) and between taking it out and putting it back below.
-        if (version == r.poseVersion && c.isTrigger == r.trigger && c.center == r.center &&
-            sameFields(r, c))
+        if (version == r.poseVersion && trigger == r.trigger && center == r.center && sizeSame)
             return;  // nothing moved or changed
         bool moved = false, placed = false;
         const Vec3 oldScale = r.scale;
@@ -786,8 +852,8 @@ struct PhysicsWorld::Impl {
         }
         // A box or a sphere whose fields and scale are exactly as at the last refresh has the
         // shape it had then (which matched the one built): the usual move of a collider.
-        const bool sameShape = r.shape && r.scale == oldScale && sameFields(r, c);
-        keepFields(r, c);
+        const bool sameShape = r.shape && r.scale == oldScale && sizeSame;
+        if (readFields) keepFields(r, c);
         std::string badMesh;
         ShapeDesc desc;
         if (!sameShape) desc = describeShape(c, r.cls, r.scale, &badMesh);
@@ -804,14 +870,14 @@ struct PhysicsWorld::Impl {
             r.isBox = r.shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
             if (r.isBox) r.boxHalf = static_cast<const btBoxShape&>(*r.shape).getHalfExtentsWithMargin();
         }
-        if (moved || reshaped || c.center != r.center) {
+        if (moved || reshaped || center != r.center) {
             // A collider on its body's own object keeps its place in the body while its
             // shape, centre and scale stay.
-            if (reshaped || c.center != r.center || r.scale != oldScale || !r.ownerHere)
+            if (reshaped || center != r.center || r.scale != oldScale || !r.ownerHere)
                 r.localStale = true;
-            r.center = c.center;
+            r.center = center;
             const Quat rot = o.rotation();
-            const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(c.center, 1)) + rot * r.shapeOffset;
+            const Vec3 pos = Vec3(o.worldMatrix() * glm::vec4(center, 1)) + rot * r.shapeOffset;
             // Set in place: a copy of a pose just built stalls on reading what was just written.
             r.world.setRotation(toBt(rot));
             r.world.setOrigin(toBt(pos));
@@ -824,18 +890,18 @@ struct PhysicsWorld::Impl {
             markContacts(r);
         }
         // Triggers give no physical response; solids belong to their body or stand fixed.
-        const bool part = r.owner && !c.isTrigger;
+        const bool part = r.owner && !trigger;
         if (part && r.localStale) {
             const GameObject& bo = *r.owner->object;
             r.local = pose(bo.position(), bo.rotation()).inverse() * r.world;
             r.localStale = false;
             r.localMoved = true;
         }
-        const bool fixed = !r.owner && !c.isTrigger;
-        if (part != r.part || c.isTrigger != r.trigger) {
+        const bool fixed = !r.owner && !trigger;
+        if (part != r.part || trigger != r.trigger) {
             if (r.owner) r.owner->partsDirty = true;
             r.part = part;
-            r.trigger = r.searchTrigger = c.isTrigger;
+            r.trigger = r.searchTrigger = trigger;
             markContacts(r);
         }
         if (fixed && !r.fixed) makeFixed(r);
@@ -863,6 +929,8 @@ struct PhysicsWorld::Impl {
             r.trigger = !r.collider->isTrigger;  // forces refreshCollider to settle membership
             r.poseVersion = ~0ul;                // the local pose is relative to the new owner
             markContacts(r);                     // which pairs count has changed
+            r.readFields = true;
+            queueSync(r);
         }
         // A pair that no longer counts ends without a leave, as for a switched-off collider.
         std::erase_if(touching, [](const Pair& p) { return !eligible(p.a, p.b); });
@@ -962,33 +1030,70 @@ struct PhysicsWorld::Impl {
             if (b) flushPose(*b, withinStep);
     }
 
+    /// Settles what the next walk over the colliders looks at, in order of entry.
+    /// True when every collider's fields are to be read again.
+    bool gatherSyncQueue() {
+        const unsigned long writes = gPhysicsFieldWrites.load(std::memory_order_relaxed);
+        if (writes != fieldWritesSeen) {
+            // A shape field was written somewhere: every collider is read again.
+            fieldWritesSeen = writes;
+            for (auto& q : syncQueue) q.second->syncQueued = false;
+            syncQueue.clear();
+            for (auto& r : colliders) queueSync(*r);
+            return true;
+        }
+        for (ColliderRec* r : alwaysRead) queueSync(*r);
+        // Objects move in about the order of their colliders' entry, mostly the same from one
+        // tick to the next.
+        auto byOrder = [](const auto& x, const auto& y) { return x.first < y.first; };
+        if (!std::is_sorted(syncQueue.begin(), syncQueue.end(), byOrder))
+            std::sort(syncQueue.begin(), syncQueue.end(), byOrder);
+        return false;
+    }
+
     /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
     /// `dynamics` false brings only the contact finder up to date (after the write-back).
     /// `stepStart`: the first sync of a step, which moves the kinematic bodies' poses on by a
     /// step; while `holding` (nothing to simulate) their poses stay in their records.
     void sync(bool dynamics, bool stepStart = false) {
+        // Colliders taken out leave the queue before their records can go.
+        if (syncQueueHasRemoved) {
+            syncQueueHasRemoved = false;
+            std::erase_if(syncQueue, [](const auto& q) { return q.second->removed; });
+        }
         settleRemovals();
         if (ownersDirty) refreshOwners();
-        // Every collider is looked at: its record, its component and its object are asked
-        // for a few places ahead, so that their memory arrives while earlier ones are read.
-        const std::size_t n = colliders.size();
+        const bool all = gatherSyncQueue();
+        // The colliders queued are looked at in order of entry: their records, components
+        // and objects are asked for a few places ahead, so that their memory arrives while
+        // earlier ones are read.
+        const std::size_t n = syncQueue.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(&colliders[i + 8]->collider);
+            if (i + 8 < n) __builtin_prefetch(&syncQueue[i + 8].second->collider);
             if (i + 4 < n) {
-                // The fields, on the component's second line, and the object.
-                __builtin_prefetch(&colliders[i + 4]->collider->isTrigger);
-                __builtin_prefetch(colliders[i + 4]->object);
+                // The object, and the fields (on the component's second line) when they are read.
+                const ColliderRec& ahead = *syncQueue[i + 4].second;
+                if (all || ahead.readFields) __builtin_prefetch(&ahead.collider->isTrigger);
+                __builtin_prefetch(ahead.object);
             }
-            if (i + 2 < n && colliders[i + 2]->object->prefetchWorld(false)) {
+            if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
                 // It moved: the lines of its record that a move works on.
-                const char* ahead = reinterpret_cast<const char*>(colliders[i + 2].get());
+                const char* ahead = reinterpret_cast<const char*>(syncQueue[i + 2].second);
                 __builtin_prefetch(ahead + 128);
                 __builtin_prefetch(ahead + 192);
                 __builtin_prefetch(ahead + 256);
             }
-            refreshCollider(*colliders[i]);
+            ColliderRec& r = *syncQueue[i].second;
+            r.syncQueued = false;
+            refreshCollider(r, all);
         }
+        syncQueue.clear();
         if (!dynamics) return;
+        // The bodies' fields are read only after a write to one (the settings last given
+        // to Bullet stand for them until then).
+        const unsigned long writes = gPhysicsFieldWrites.load(std::memory_order_relaxed);
+        const bool bodyFields = writes != bodyFieldWritesSeen;
+        bodyFieldWritesSeen = writes;
         const std::size_t nb = bodies.size();
         for (std::size_t i = 0; i < nb; ++i) {
             // As for the colliders: record, component and object asked for ahead.
@@ -998,7 +1103,7 @@ struct PhysicsWorld::Impl {
                 __builtin_prefetch(ahead + 64);
             }
             if (i + 4 < nb) {
-                __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
+                if (bodyFields) __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
                 __builtin_prefetch(bodies[i + 4]->object);
             }
             if (i + 2 < nb) {
@@ -1009,8 +1114,8 @@ struct PhysicsWorld::Impl {
                 }
             }
             BodyRec* b = bodies[i].get();
-            const RigidBody& rb = *b->rb;
-            if (b->partsDirty || rb.isKinematic != b->kinematic || rb.useGravity != b->gravity || rb.mass != b->mass)
+            if (b->partsDirty || (bodyFields && (b->rb->isKinematic != b->kinematic || b->rb->useGravity != b->gravity ||
+                                                  b->rb->mass != b->mass)))
                 rebuildBody(*b);
             GameObject& o = *b->object;
             const bool moved = o.transformVersion() != b->poseVersion;
@@ -1136,12 +1241,11 @@ struct PhysicsWorld::Impl {
     void report(std::vector<ContactEvent>& events) {
         // Only colliders that moved or changed since the last report can begin or stop
         // touching anything: the pairs of two others stand as they were.
-        const unsigned long pass = ++reportPass;
-        for (std::size_t i = 0; i < contactDirty.size(); ++i) {
-            ColliderRec& r = *contactDirty[i];
-            r.contactDirty = false;
-            r.dirtyPass = pass;
-            r.dirtyIndex = static_cast<std::uint32_t>(i);
+        const std::uint32_t pass = ++reportPass;
+        if (contactDirtyErased) {
+            contactDirtyErased = false;
+            for (std::size_t i = 0; i < contactDirty.size(); ++i)
+                contactDirty[i]->dirtyIndex = static_cast<std::uint32_t>(i);
         }
         current.clear();
         for (const Pair& p : touching)
@@ -1169,6 +1273,13 @@ struct PhysicsWorld::Impl {
             });
         }
         contactDirty.clear();
+        if (reportPass >= kLastReportPass) {
+            // The count starts again; nothing waits for the next report yet.
+            for (auto* list : {&colliders, &removed})
+                for (auto& r : *list)
+                    if (r) r->dirtyPass = 0;
+            reportPass = 0;
+        }
         // Colliders that move every tick find their pairs in the order of the last tick.
         if (!std::is_sorted(current.begin(), current.end(), pairLess)) std::sort(current.begin(), current.end(), pairLess);
         // A solid pair pressed together can lose its contact points for a tick while the
@@ -1222,11 +1333,18 @@ void PhysicsWorld::addCollider(Collider& c) {
     r->collider = &c;
     r->object = &c.gameObject();
     r->cls = classOf(c);
-    r->order = c.physicsOrder;
+    r->order = r->syncOrder = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();
     r->sensor->setUserPointer(r.get());
     c.physicsHandle = r.get();
+    // The object tells the world when it moves; until its first sync the record is new.
+    GameObject& o = c.gameObject();
+    r->nextOnObject = static_cast<ColliderRec*>(o.physicsLink_);
+    o.physicsLink_ = r.get();
+    o.physicsWatched_ = true;
+    I.queueSync(*r);
+    if (r->cls != ColliderClass::Box && r->cls != ColliderClass::Sphere) I.alwaysRead.push_back(r.get());
     // Keep the list in order of first entry so the reports' order does not depend on
     // switching colliders off and on.
     if (I.colliders.empty() || (I.colliders.back() && I.colliders.back()->order < r->order)) {
@@ -1248,6 +1366,16 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!r) return;
     c.physicsHandle = nullptr;
     I.detachBullet(*r, true);
+    // The object no longer tells the world about it.
+    GameObject& o = *r->object;
+    for (void** link = &o.physicsLink_; *link; link = reinterpret_cast<void**>(&static_cast<ColliderRec*>(*link)->nextOnObject))
+        if (*link == r) {
+            *link = r->nextOnObject;
+            break;
+        }
+    o.physicsWatched_ = o.physicsLink_ != nullptr;
+    if (r->syncQueued) I.syncQueueHasRemoved = true;
+    if (r->cls != ColliderClass::Box && r->cls != ColliderClass::Sphere) std::erase(I.alwaysRead, r);
     BodyRec* owner = r->part ? r->owner : nullptr;
     Impl::setOwner(*r, nullptr);
     // Its pairs end without a leave; the record stays until they are dropped.
@@ -1269,7 +1397,7 @@ void PhysicsWorld::addBody(RigidBody& b) {
     r->rb = &b;
     r->object = &b.gameObject();
     GameObject& o = b.gameObject();
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass, kMinMass), nullptr, &I.emptyShape);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(b.mass.get(), kMinMass), nullptr, &I.emptyShape);
     info.m_startWorldTransform = pose(o.position(), o.rotation());
     info.m_friction = kFriction;
     info.m_angularDamping = kAngularDamping;
@@ -1307,6 +1435,8 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         c->part = false;
         c->childIndex = -1;
         c->trigger = !c->collider->isTrigger;
+        c->readFields = true;
+        I.queueSync(*c);
     }
     r->members.clear();
     I.pairsStale = true;
@@ -1318,6 +1448,10 @@ void PhysicsWorld::removeBody(RigidBody& b) {
 
 void PhysicsWorld::bodyChanged(RigidBody& b) {
     if (BodyRec* r = Impl::live(b)) r->partsDirty = true;
+}
+
+void PhysicsWorld::objectMoved(void* link) {
+    for (auto* r = static_cast<ColliderRec*>(link); r; r = r->nextOnObject) impl_->queueSync(*r);
 }
 
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {

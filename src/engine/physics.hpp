@@ -15,6 +15,7 @@
 // scaled by the object's world scale).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +35,53 @@ class PhysicsWorld;
 class RigidBody;
 class Scene;
 
+/// How many writes there have been to the physics fields of colliders and rigid bodies (in any
+/// world): the physics worlds read every collider's and body's fields again at their next
+/// step after one.
+inline std::atomic<unsigned long> gPhysicsFieldWrites{0};
+
+/// A field of a collider or a rigid body that physics reads (`isTrigger`, `center`, `size`,
+/// `radius`; `mass`, `isKinematic`, `useGravity`). It reads as its value; writing it is
+/// noticed, so that the physics world, which otherwise looks only at colliders whose objects
+/// moved, sees the change at its next step.
+template <class T>
+class PhysicsField {
+public:
+    PhysicsField(const T& v) : v_(v) {}
+    PhysicsField(const PhysicsField& o) : v_(o.v_) {}
+    PhysicsField& operator=(const T& v) {
+        v_ = v;
+        gPhysicsFieldWrites.fetch_add(1, std::memory_order_relaxed);
+        return *this;
+    }
+    PhysicsField& operator=(const PhysicsField& o) { return *this = o.v_; }
+    operator const T&() const { return v_; }
+    const T& get() const { return v_; }
+    const T* operator->() const { return &v_; }
+    friend bool operator==(const PhysicsField& a, const T& b) { return a.v_ == b; }
+
+private:
+    T v_;
+};
+
+/// Content reads and writes a shape field as the value it holds.
+template <class T>
+struct FieldCodec<PhysicsField<T>> {
+    static const char* kind() { return FieldCodec<T>::kind(); }
+    static void read(PhysicsField<T>& v, const nlohmann::json& j, FieldContext& c) {
+        T value = v;
+        FieldCodec<T>::read(value, j, c);
+        v = value;
+    }
+    static std::string text(const PhysicsField<T>& v) { return FieldCodec<T>::text(v.get()); }
+};
+
 /// Base of the collider shapes.
 class Collider : public Component {
 public:
-    bool isTrigger = false;
+    PhysicsField<bool> isTrigger = false;
     /// Offset of the shape from the object's origin, in local units.
-    Vec3 center{0, 0, 0};
+    PhysicsField<Vec3> center = Vec3(0, 0, 0);
 
     /// The rigid body this collider moves with: the nearest switched-on one on its object or
     /// a parent.
@@ -63,13 +105,13 @@ public:
 /// A box of `size` (full extents, local units, scaled by the object's scale).
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1, 1, 1};
+    PhysicsField<Vec3> size = Vec3(1, 1, 1);
     static void describe(TypeBuilder<BoxCollider>& t);
 };
 
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    PhysicsField<float> radius = 0.5f;
     static void describe(TypeBuilder<SphereCollider>& t);
 };
 
@@ -87,10 +129,10 @@ public:
 class RigidBody : public Component {
 public:
     /// Kilograms; at least 0.001 for a dynamic body.
-    float mass = 1;
+    PhysicsField<float> mass = 1.0f;
     /// Held where scripts put it; physics does not move it.
-    bool isKinematic = false;
-    bool useGravity = true;
+    PhysicsField<bool> isKinematic = false;
+    PhysicsField<bool> useGravity = true;
 
     /// Velocity in world units a second (a kinematic body: how fast scripts move it).
     Vec3 velocity() const;
@@ -140,6 +182,9 @@ public:
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
     void bodyChanged(RigidBody& b);
+    /// An object carrying colliders of this world moved (its world transform went stale):
+    /// they are looked at again at the next sync. `link` is the object's link to their records.
+    void objectMoved(void* link);
 
     /// One fixed step of `dt` seconds; fills `events` with the reports of this step in a
     /// stable order. Transforms moved by scripts are read first, moved bodies written back.

@@ -65,6 +65,7 @@ struct ComponentType {
     bool isScript = false;
     unsigned ticks = kAllTicks;  // TickHooks the class overrides
     bool triggerStay = true;     // has its own trigger-stay hook (the reports skip the others)
+    bool contactHooks = true;    // has its own version of a contact report hook (enter, stay, leave, collision)
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
@@ -260,6 +261,20 @@ bool hasTriggerStayHook() {
     return true;
 }
 
+/// Whether T has its own version of any contact report hook (as for the tick hooks above).
+template <class T>
+bool hasContactHooks() {
+    using Hook = void (Component::*)(Collider&);
+    bool own = false;
+    if constexpr (requires { &T::onTriggerEnter; }) own |= !std::is_same_v<decltype(&T::onTriggerEnter), Hook>;
+    else own = true;
+    if constexpr (requires { &T::onTriggerExit; }) own |= !std::is_same_v<decltype(&T::onTriggerExit), Hook>;
+    else own = true;
+    if constexpr (requires { &T::onCollisionEnter; }) own |= !std::is_same_v<decltype(&T::onCollisionEnter), Hook>;
+    else own = true;
+    return own || hasTriggerStayHook<T>();
+}
+
 /// Registers T under its class name at program start.
 template <class T>
 struct ComponentRegistration {
@@ -269,6 +284,7 @@ struct ComponentRegistration {
         t->isScript = isScript;
         t->ticks = tickHooksOf<T>();
         t->triggerStay = hasTriggerStayHook<T>();
+        t->contactHooks = hasContactHooks<T>();
         t->create = [] { return std::unique_ptr<Component>(new T()); };
         TypeBuilder<T> b(*t);
         T::describe(b);

@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/gl_program.hpp"
+#include "desktop/graphics_driver.hpp"
 #include "engine/game_object.hpp"
 #include "support/test_app.hpp"
 
 using railsite::desktop::DesktopApp;
+using railsite::desktop::PictureScaleController;
 
 namespace {
 
@@ -205,7 +207,9 @@ TEST(DesktopApp, ThePictureScaleIsPinnedWhenAskedAndFullInPicturesUnlessAsked) {
             app.frame(1.0f / 60);
             app.present();
             EXPECT_EQ(app.pictureScaleFollows(), c.follows);
-            EXPECT_FLOAT_EQ(app.pictureScale(), c.scale);
+            // Followed on a software renderer, it starts at the smallest step.
+            const bool startsSmall = c.follows && railsite::desktop::isSoftwareRenderer(app.rendererName());
+            EXPECT_FLOAT_EQ(app.pictureScale(), startsSmall ? PictureScaleController::kSteps.back() : c.scale);
         }
         if (c.mode != Mode::Play) continue;
         std::ifstream in(dir.path() / "window.json");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -142,6 +143,27 @@ TEST(FrameView, ACameraSeesItsForwardWithPlusXOnTheRight) {
     v.gather(app->scene(), nullptr, 1);
     EXPECT_GT(ndc(v, {3, 0, 10}).x, 0);
     EXPECT_LT((v.view.projection * v.view.view * glm::vec4(0, 0, -10, 1)).w, 0) << "-Z is behind the camera";
+}
+
+// The field of view spans the window's shorter side, so a window held upright still takes in
+// the width a lying one has from top to bottom, and not a narrow slice of it.
+TEST(FrameView, TheFieldOfViewSpansTheWindowsShorterSide) {
+    auto app = sceneOf(R"({ "name": "Cam", "components": [ { "type": "Camera", "fieldOfView": 60 } ] })");
+    const float edge = 10 * std::tan(glm::radians(30.0f));  // 30 degrees off the axis, 10 m ahead
+    struct Case {
+        const char* window;
+        float aspect;
+        bool acrossTheWidth;
+    };
+    for (const Case& c : {Case{"landscape 1280x720", 16.0f / 9, false}, Case{"square", 1, false},
+                          Case{"portrait 720x1280", 9.0f / 16, true}, Case{"tall portrait 1080x2340", 1080.0f / 2340, true}}) {
+        SCOPED_TRACE(c.window);
+        FrameView v;
+        v.gather(app->scene(), nullptr, c.aspect);
+        const glm::vec3 side = ndc(v, {c.acrossTheWidth ? edge : 0, c.acrossTheWidth ? 0 : edge, 10});
+        EXPECT_NEAR(std::abs(c.acrossTheWidth ? side.x : side.y), 1, 1e-4f) << "the angle spans the shorter side";
+        EXPECT_NEAR(std::abs(c.acrossTheWidth ? side.y : side.x), 0, 1e-4f);
+    }
 }
 
 TEST(FrameView, WithoutACameraTheDefaultViewShowsTheScene) {

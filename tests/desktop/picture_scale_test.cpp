@@ -29,6 +29,7 @@ TEST(PictureScale, FrameTimesGiveSteps) {
         std::vector<Frames> runs;
         std::vector<int> movesAt;  // the frames (counted from 1) after which the step changed
         std::size_t step;          // the step at the end
+        std::size_t from = 0;      // the step it starts at
     } cases[] = {
         {"well within the budget: full size", {{300, 10}}, {}, 0},
         {"at the budget exactly is not over it", {{300, 1000.0 / 60.0}}, {}, 0},
@@ -59,10 +60,19 @@ TEST(PictureScale, FrameTimesGiveSteps) {
          {15, 105, 120},
          1},
         {"costs that are not costs are left out", {{1, nan}, {1, -1}, {1, inf}, {14, 25}}, {}, 0},
+        {"started at the smallest: a step up after each 90 frames that fit, to full size",
+         {{300, 5}},
+         {90, 180, 270},
+         0,
+         3},
+        {"started at the smallest with frames over the budget there: it stays", {{300, 25}}, {}, 3, 3},
+        {"started past the smallest: at the smallest", {{15, 25}}, {}, 3, 9},
+        {"started in the middle, too slow there: down from it", {{15, 25}}, {15}, 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PictureScaleController control(1000.0 / 60.0);
+        if (c.from) control.startAt(c.from);
         std::vector<int> moves;
         int frame = 0;
         for (const Frames& run : c.runs)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -255,6 +256,48 @@ TEST(PhysicsReports, AColliderWalkingInSmallStepsIsFoundWhereItIsAndNowhereElse)
     }
 }
 
+TEST(PhysicsReports, AColliderGoingBackAndForthOverCellEdgesIsFoundWhereItIs) {
+    // A mover swings to and fro across the 2-unit cell borders at x = 2, y = 0 and z = 2 (as a
+    // shuttle or a rocking vehicle does), turning back at different places each time; zones
+    // on both sides of the borders, one of them moving too, report exactly while they overlap.
+    const Vec3 zones[] = {{1.2f, -0.5f, 1.4f}, {2.9f, 0.6f, 2.6f}, {2.3f, -0.4f, 1.2f}};
+    const Vec3 zoneSize{0.5f, 0.5f, 0.5f}, moverSize{0.6f, 0.6f, 0.6f};
+    World w([&](rs::Scene& s) {
+        for (int i = 0; i < 3; ++i) {
+            auto& zone = place(s.addRoot("Zone" + std::to_string(i)), zones[i]);
+            box(zone, zoneSize, true);
+            probe(zone);
+        }
+        auto& mover = place(s.addRoot("Mover"), {2, 0, 2});
+        box(mover, moverSize);
+        body(mover, Body::Kinematic);
+    });
+    bool inside[3] = {};
+    int enters = 0;
+    for (int step = 0; step < 200; ++step) {
+        const float t = static_cast<float>(step);
+        const Vec3 at = Vec3(2, 0, 2) + Vec3(1.1f * std::sin(t * 0.31f), 0.8f * std::sin(t * 0.23f + 1),
+                                             1.0f * std::sin(t * 0.17f + 2));
+        w.at("Mover").setPosition(at);
+        const Vec3 drift{0.3f * std::sin(t * 0.05f), 0, 0};  // the last zone wanders as well
+        w.at("Zone2").setPosition(zones[2] + drift);
+        w.ticks(1);
+        for (int i = 0; i < 3; ++i) {
+            const Vec3 where = zones[i] + (i == 2 ? drift : Vec3(0));
+            const Vec3 d = glm::abs(at - where), reach = (zoneSize + moverSize) / 2.0f;
+            const bool now = d.x < reach.x && d.y < reach.y && d.z < reach.z;
+            Seen expected;
+            if (now && !inside[i]) expected = {"enter Mover", "stay Mover"};
+            else if (now) expected = {"stay Mover"};
+            else if (inside[i]) expected = {"exit Mover"};
+            EXPECT_EQ(w.take("Zone" + std::to_string(i)), expected) << "zone " << i << " at step " << step;
+            enters += now && !inside[i];
+            inside[i] = now;
+        }
+    }
+    EXPECT_GE(enters, 6);  // the swings meet the zones again and again
+}
+
 TEST(PhysicsReports, TwoCollidersMovingTogetherReportOncePerTick) {
     // Both sides of the pair moved: the pair is tried once, not once from each side.
     World w([](rs::Scene& s) {
@@ -294,6 +337,173 @@ TEST(PhysicsReports, AStandingTriggerThatGrowsOrShrinksIsSeenAtTheNextTick) {
     w.at("Zone").getComponent<rs::BoxCollider>()->size = {1, 1, 1};
     w.ticks(1);
     EXPECT_EQ(w.take("Zone"), Seen{"exit Post"});
+}
+
+TEST(PhysicsReports, EveryShapeFieldWrittenOnAStandingColliderIsSeenAtTheNextTick) {
+    // The world looks only at colliders whose objects moved, save after a write to a shape
+    // field: each of them, written directly or by content at run time, must still be seen.
+    struct NoPaths : rs::FieldContext {
+        rs::GameObject* resolve(const std::string&) override { return nullptr; }
+        const rs::Material* material(const std::string&) override { return nullptr; }
+        void fault(const std::string& m) override { ADD_FAILURE() << m; }
+    };
+    struct Case {
+        const char* name;
+        void (*make)(rs::GameObject&);
+        void (*write)(rs::GameObject&);
+    };
+    const std::vector<Case> cases = {
+        {"centre", [](rs::GameObject& o) { box(o, {1, 1, 1}, true); },
+         [](rs::GameObject& o) { o.getComponent<rs::BoxCollider>()->center = {3, 0, 0}; }},
+        {"radius",
+         [](rs::GameObject& o) {
+             auto& c = o.addComponent<rs::SphereCollider>();
+             c.isTrigger = true;
+         },
+         [](rs::GameObject& o) { o.getComponent<rs::SphereCollider>()->radius = 3; }},
+        {"size set as content sets it",
+         [](rs::GameObject& o) { box(o, {1, 1, 1}, true); },
+         [](rs::GameObject& o) {
+             auto& c = *o.getComponent<rs::BoxCollider>();
+             NoPaths ctx;
+             c.type().field("size")->set(c, nlohmann::json::array({7, 1, 1}), ctx);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([&](rs::Scene& s) {
+            auto& zone = s.addRoot("Zone");
+            c.make(zone);
+            probe(zone);
+            auto& post = place(s.addRoot("Post"), {3, 0, 0});
+            box(post, {1, 1, 1});
+            body(post, Body::Kinematic);
+        });
+        w.ticks(2);
+        EXPECT_EQ(w.take("Zone"), Seen{});
+        c.write(w.at("Zone"));
+        w.ticks(1);
+        EXPECT_EQ(w.take("Zone"), (Seen{"enter Post", "stay Post"}));
+    }
+
+    // A switch between trigger and solid shows in what a ray meets.
+    World w([](rs::Scene& s) { box(s.addRoot("Wall"), {2, 2, 2}); });
+    w.ticks(1);
+    auto& physics = w.app.scene().physics();
+    auto& wall = *w.at("Wall").getComponent<rs::BoxCollider>();
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, -1, 0}, 100), &wall);
+    wall.isTrigger = true;
+    w.ticks(1);
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, -1, 0}, 100), nullptr);
+    wall.isTrigger = false;
+    EXPECT_EQ(physics.raycast({0, 10, 0}, {0, -1, 0}, 100), &wall);
+}
+
+TEST(PhysicsReports, AColliderIsSeenWhereverItsObjectOrAParentPutsIt) {
+    // A zone two levels down (at 1.5, 0, 1.5), a long post along Z at x = 3 with a body:
+    // every way of moving the zone onto it.
+    struct Case {
+        const char* name;
+        void (*move)(World&);
+    };
+    const std::vector<Case> cases = {
+        {"object moved", [](World& w) { w.at("Site/Arm/Zone").setPosition({3, 0, 0}); }},
+        {"parent turned", [](World& w) { w.at("Site/Arm").setLocalEulerAngles({0, 90, 0}); }},
+        {"grandparent moved", [](World& w) { w.at("Site").setPosition({1.5f, 0, 0}); }},
+        {"grandparent scaled", [](World& w) { w.at("Site").setLocalScale({2, 1, 1}); }},
+        {"moved away, read, then moved there",
+         [](World& w) {
+             w.at("Site/Arm/Zone").setPosition({20, 0, 0});
+             EXPECT_EQ(w.at("Site/Arm/Zone").position(), Vec3(20, 0, 0));
+             w.at("Site/Arm/Zone").setPosition({3, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([](rs::Scene& s) {
+            auto& arm = place(s.addRoot("Site").addChild("Arm"), {1.5f, 0, 0});
+            auto& zone = place(arm.addChild("Zone"), {0, 0, 1.5f});
+            box(zone, {1, 1, 1}, true);
+            probe(zone);
+            auto& post = place(s.addRoot("Post"), {3, 0, 0});
+            box(post, {1, 1, 8});
+            body(post, Body::Kinematic);
+        });
+        w.ticks(2);
+        EXPECT_EQ(w.take("Site/Arm/Zone"), Seen{});
+        c.move(w);
+        w.ticks(1);
+        EXPECT_EQ(w.take("Site/Arm/Zone"), (Seen{"enter Post", "stay Post"}));
+    }
+}
+
+TEST(PhysicsReports, TheCollidersLeftOnAnObjectFollowItWhenOthersOnItGo) {
+    // Three trigger boxes on one zone; one goes (before or after the zone moves in the same
+    // frame), then the zone moves onto a post: the two left report, each once.
+    struct Case {
+        const char* name;
+        int gone;
+        bool afterMove;
+    };
+    const std::vector<Case> cases = {
+        {"first", 0, false}, {"middle", 1, false}, {"last", 2, false}, {"first, after the move", 0, true},
+        {"last, after the move", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w([](rs::Scene& s) {
+            auto& zone = s.addRoot("Zone");
+            for (int i = 0; i < 3; ++i) box(zone, {1, 1, 1}, true);
+            auto& post = place(s.addRoot("Post"), {6, 0, 0});
+            box(post, {1, 1, 1});
+            body(post, Body::Kinematic);
+            probe(post);
+        });
+        w.ticks(1);
+        auto leave = [&] {
+            int k = 0;
+            for (auto& comp : w.at("Zone").components())
+                if (auto* b = dynamic_cast<rs::BoxCollider*>(comp.get()); b && k++ == c.gone) b->setEnabled(false);
+        };
+        if (!c.afterMove) leave();
+        w.at("Zone").setPosition({6, 0, 0});
+        if (c.afterMove) leave();
+        w.ticks(1);
+        EXPECT_EQ(w.take("Post"), (Seen{"enter Zone", "stay Zone", "enter Zone", "stay Zone"}));
+    }
+
+    // Moved and destroyed in one frame: nothing is reported, nothing of it is left to read.
+    World w([](rs::Scene& s) {
+        box(s.addRoot("Zone"), {1, 1, 1}, true);
+        auto& post = place(s.addRoot("Post"), {6, 0, 0});
+        box(post, {1, 1, 1});
+        body(post, Body::Kinematic);
+        probe(post);
+    });
+    w.ticks(1);
+    w.at("Zone").setPosition({6, 0, 0});
+    w.at("Zone").destroy();
+    w.ticks(3);
+    EXPECT_EQ(w.take("Post"), Seen{});
+}
+
+TEST(PhysicsReports, AListenerAddedToAnObjectThatHadNoneHearsTheNextReports) {
+    // Reports pass over objects with nothing that hears them: adding a listener must end that.
+    World w([](rs::Scene& s) {
+        box(s.addRoot("Zone"), {2, 2, 2}, true);
+        auto& mover = place(s.addRoot("Mover"), {5, 0, 0});
+        box(mover, {1, 1, 1});
+        body(mover, Body::Kinematic);
+        place(mover.addChild("Bumper"), {0, 0, 0});
+        box(*s.findPath("Mover/Bumper"), {1, 1, 1}, true);
+    });
+    w.ticks(1);
+    probe(w.at("Zone"));
+    probe(w.at("Mover"));  // the body's object, told of its child's reports too
+    w.at("Mover").setPosition({0, 0, 0});
+    w.ticks(1);
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter Mover", "stay Mover", "enter Bumper", "stay Bumper"}));
+    EXPECT_EQ(w.take("Mover"), (Seen{"enter Zone", "stay Zone", "enter Zone", "stay Zone"}));
 }
 
 TEST(PhysicsReports, APairReportsOnlyWithARigidBodyOnOneSide) {
@@ -632,6 +842,29 @@ TEST(PhysicsBodies, AKinematicBodyHoldsStillAndFallsFromRestWhenReleased) {
         // From rest: half g t² is about 0.44 m (a kept velocity would have made it 1.5 m or more).
         EXPECT_NEAR(held - w.at("Rock").position().y, 0.44f, 0.08f);
     }
+}
+
+TEST(PhysicsBodies, GravityAndMassWrittenDirectlyTakeEffectAtTheNextTick) {
+    World w([](rs::Scene& s) {
+        box(place(s.addRoot("Rock"), {0, 50, 0}), {1, 1, 1});
+        body(*s.findPath("Rock"), Body::Dynamic);
+    });
+    auto& rb = *w.at("Rock").getComponent<rs::RigidBody>();
+    w.app.run(0.2);
+    rb.useGravity = false;
+    w.ticks(1);
+    const float falling = rb.velocity().y;
+    EXPECT_LT(falling, -1.5f);
+    w.app.run(0.3);
+    EXPECT_FLOAT_EQ(rb.velocity().y, falling);  // no gravity: it keeps its speed
+    rb.mass = 4;
+    w.ticks(1);
+    rb.addImpulse({0, 0, 8});  // 8 / 4 kg
+    w.ticks(1);
+    EXPECT_NEAR(rb.velocity().z, 2.0f, 1e-3f);
+    rb.useGravity = true;
+    w.app.run(0.2);
+    EXPECT_LT(rb.velocity().y, falling - 1.5f);
 }
 
 TEST(PhysicsBodies, ScriptsMoveKinematicBodiesAndStaticCollidersAndBodiesFollow) {

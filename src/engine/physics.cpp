@@ -159,13 +159,13 @@ struct BodyRec;
 /// cache line.
 struct alignas(64) ColliderRec : InLinePool {
     // The first line: what a search for pairs reads of each collider it meets. The last
-    // search that met it and the last report that looked for its pairs: counts that start
-    // again (every record's with them) when they come round.
+    // search that met it, and the report that looks (or last looked) for its pairs with its
+    // place in that report's list: counts that start again (every record's with them) when
+    // they come round. A collider whose report is the next one moved or changed since the
+    // last: its pairs are looked for again.
     std::uint32_t seen = 0;
     std::uint32_t dirtyPass = 0;
     std::uint32_t dirtyIndex = 0;
-    // Moved or changed since the last report: its pairs are looked for again.
-    bool contactDirty = false;
     // In the grid; in its list of large boxes (it covers too many cells).
     bool sensorIn = false;
     bool large = false;
@@ -426,9 +426,13 @@ public:
         r.sensorIn = false;
     }
 
-    /// The box moved: moves the collider to the cells it now covers. Only the cells it
+    /// The box moved. While it stays within the cells the collider is in, it stays in them
+    /// all (a search may meet it in a cell it has left, and finds it too far): a collider
+    /// going back and forth over a cell's edge does not leave and join that cell every time.
+    /// Once it reaches beyond them, it moves to the cells it now covers: only the cells it
     /// leaves and the cells it enters change; it keeps its place in the others.
     void moved(ColliderRec& r) {
+        if (r.sensorIn && !r.large && within(r)) return;
         int lo[3], hi[3];
         const bool fits = cellRange(r, lo, hi);
         if (fits && !r.large && std::equal(lo, lo + 3, r.cellLo) && std::equal(hi, hi + 3, r.cellHi)) return;
@@ -475,7 +479,8 @@ public:
     template <class F>
     void near(ColliderRec& r, const std::vector<std::unique_ptr<ColliderRec>>& all, F&& f) {
         if (++searches_ == 0) {
-            for (auto& o : all) o->seen = 0;
+            for (auto& o : all)
+                if (o) o->seen = 0;
             searches_ = 1;
         }
         const std::uint32_t search = searches_;
@@ -560,6 +565,16 @@ private:
         return true;
     }
 
+    /// Whether r's box padded by the touching distance lies within the cells it is in.
+    static bool within(const ColliderRec& r) {
+        for (int i = 0; i < 3; ++i) {
+            const float a = (r.boxMin[i] - kTouchSlop) * (1 / kCell);
+            const float b = (r.boxMax[i] + kTouchSlop) * (1 / kCell);
+            if (!(a >= static_cast<float>(r.cellLo[i]) && b < static_cast<float>(r.cellHi[i] + 1))) return false;
+        }
+        return true;
+    }
+
     static int floorToInt(float v) {
         const int i = static_cast<int>(v);
         return v < static_cast<float>(i) ? i - 1 : i;
@@ -605,7 +620,8 @@ struct PhysicsWorld::Impl {
         dynQueue.clear();
         for (auto& r : colliders) {
             if (!r) continue;
-            r->contactDirty = r->dynDirty = false;
+            r->dirtyPass = 0;
+            r->dynDirty = false;
             detachBullet(*r, true);
         }
         for (auto& b : bodies)
@@ -635,6 +651,7 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     ContactGrid grid;
     std::vector<ColliderRec*> contactDirty;
+    bool contactDirtyErased = false;  // one left the list: the others' places are set again
     // Fixed colliders and body parts moved since they were last placed in the dynamics
     // world, in the order they moved.
     std::vector<ColliderRec*> dynQueue;
@@ -648,6 +665,7 @@ struct PhysicsWorld::Impl {
     unsigned long fieldWritesSeen = ~0ul, bodyFieldWritesSeen = ~0ul;
     bool syncQueueHasRemoved = false;
     std::uint32_t reportPass = 0;
+    static constexpr std::uint32_t kLastReportPass = ~std::uint32_t(0) - 1;
     btEmptyShape emptyShape;
 
     // In order of entry. Taking one out leaves a hole (so that unloading a scene does not
@@ -715,9 +733,10 @@ struct PhysicsWorld::Impl {
     /// world leaves the queues too; one being rebuilt keeps its places there.
     void detachBullet(ColliderRec& r, bool leaving) {
         grid.remove(r);
-        if (leaving && r.contactDirty) {
+        if (leaving && contactsPending(r)) {
             std::erase(contactDirty, &r);
-            r.contactDirty = false;
+            r.dirtyPass = 0;
+            contactDirtyErased = true;  // the places of those after it have changed
         }
         if (leaving && r.dynDirty) {
             std::erase(dynQueue, &r);
@@ -753,10 +772,14 @@ struct PhysicsWorld::Impl {
         syncQueue.emplace_back(r.syncOrder, &r);
     }
 
+    bool contactsPending(const ColliderRec& r) const { return r.dirtyPass == reportPass + 1; }
+
     /// The pairs of the collider are looked for again at the next report.
     void markContacts(ColliderRec& r) {
-        if (r.contactDirty) return;
-        r.contactDirty = true;
+        if (contactsPending(r)) return;
+        // Marked for the next report while the record is at hand, not in a pass of its own.
+        r.dirtyPass = reportPass + 1;
+        r.dirtyIndex = static_cast<std::uint32_t>(contactDirty.size());
         contactDirty.push_back(&r);
     }
 
@@ -1219,18 +1242,11 @@ struct PhysicsWorld::Impl {
     void report(std::vector<ContactEvent>& events) {
         // Only colliders that moved or changed since the last report can begin or stop
         // touching anything: the pairs of two others stand as they were.
-        if (++reportPass == 0) {
-            for (auto* list : {&colliders, &removed})
-                for (auto& r : *list)
-                    if (r) r->dirtyPass = 0;
-            reportPass = 1;
-        }
-        const std::uint32_t pass = reportPass;
-        for (std::size_t i = 0; i < contactDirty.size(); ++i) {
-            ColliderRec& r = *contactDirty[i];
-            r.contactDirty = false;
-            r.dirtyPass = pass;
-            r.dirtyIndex = static_cast<std::uint32_t>(i);
+        const std::uint32_t pass = ++reportPass;
+        if (contactDirtyErased) {
+            contactDirtyErased = false;
+            for (std::size_t i = 0; i < contactDirty.size(); ++i)
+                contactDirty[i]->dirtyIndex = static_cast<std::uint32_t>(i);
         }
         current.clear();
         for (const Pair& p : touching)
@@ -1258,6 +1274,13 @@ struct PhysicsWorld::Impl {
             });
         }
         contactDirty.clear();
+        if (reportPass >= kLastReportPass) {
+            // The count starts again; nothing waits for the next report yet.
+            for (auto* list : {&colliders, &removed})
+                for (auto& r : *list)
+                    if (r) r->dirtyPass = 0;
+            reportPass = 0;
+        }
         // Colliders that move every tick find their pairs in the order of the last tick.
         if (!std::is_sorted(current.begin(), current.end(), pairLess)) std::sort(current.begin(), current.end(), pairLess);
         // A solid pair pressed together can lose its contact points for a tick while the

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -253,6 +254,48 @@ TEST(PhysicsReports, AColliderWalkingInSmallStepsIsFoundWhereItIsAndNowhereElse)
         w.ticks(1);
         for (int i = 0; i < 5; ++i) w.take("Zone" + std::to_string(i));
     }
+}
+
+TEST(PhysicsReports, AColliderGoingBackAndForthOverCellEdgesIsFoundWhereItIs) {
+    // A mover swings to and fro across the 2-unit cell borders at x = 2, y = 0 and z = 2 (as a
+    // shuttle or a rocking vehicle does), turning back at different places each time; zones
+    // on both sides of the borders, one of them moving too, report exactly while they overlap.
+    const Vec3 zones[] = {{1.2f, -0.5f, 1.4f}, {2.9f, 0.6f, 2.6f}, {2.3f, -0.4f, 1.2f}};
+    const Vec3 zoneSize{0.5f, 0.5f, 0.5f}, moverSize{0.6f, 0.6f, 0.6f};
+    World w([&](rs::Scene& s) {
+        for (int i = 0; i < 3; ++i) {
+            auto& zone = place(s.addRoot("Zone" + std::to_string(i)), zones[i]);
+            box(zone, zoneSize, true);
+            probe(zone);
+        }
+        auto& mover = place(s.addRoot("Mover"), {2, 0, 2});
+        box(mover, moverSize);
+        body(mover, Body::Kinematic);
+    });
+    bool inside[3] = {};
+    int enters = 0;
+    for (int step = 0; step < 200; ++step) {
+        const float t = static_cast<float>(step);
+        const Vec3 at = Vec3(2, 0, 2) + Vec3(1.1f * std::sin(t * 0.31f), 0.8f * std::sin(t * 0.23f + 1),
+                                             1.0f * std::sin(t * 0.17f + 2));
+        w.at("Mover").setPosition(at);
+        const Vec3 drift{0.3f * std::sin(t * 0.05f), 0, 0};  // the last zone wanders as well
+        w.at("Zone2").setPosition(zones[2] + drift);
+        w.ticks(1);
+        for (int i = 0; i < 3; ++i) {
+            const Vec3 where = zones[i] + (i == 2 ? drift : Vec3(0));
+            const Vec3 d = glm::abs(at - where), reach = (zoneSize + moverSize) / 2.0f;
+            const bool now = d.x < reach.x && d.y < reach.y && d.z < reach.z;
+            Seen expected;
+            if (now && !inside[i]) expected = {"enter Mover", "stay Mover"};
+            else if (now) expected = {"stay Mover"};
+            else if (inside[i]) expected = {"exit Mover"};
+            EXPECT_EQ(w.take("Zone" + std::to_string(i)), expected) << "zone " << i << " at step " << step;
+            enters += now && !inside[i];
+            inside[i] = now;
+        }
+    }
+    EXPECT_GE(enters, 6);  // the swings meet the zones again and again
 }
 
 TEST(PhysicsReports, TwoCollidersMovingTogetherReportOncePerTick) {

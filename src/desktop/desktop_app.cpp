@@ -273,6 +273,18 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
 DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
 
 void DesktopApp::watchSceneLoads(rs::Engine& engine) {
+    auto loading = engine.onSceneLoading;
+    engine.onSceneLoading = [this, loading] {
+        // The 3D picture goes back before the next scene is built, so the load's peak (the
+        // scene's files read, its objects made) does not come on top of it. The still frames'
+        // pictures are only dropped: Mesa's software renderer keeps the memory of a deleted
+        // window copy or widget picture, so the new scene's are drawn into the same storage.
+        if (windowCopy_) windowCopy_->drop();
+        if (widgetLayer_) widgetLayer_->drop();
+        if (renderer_) renderer_->handBackPicture();
+        stillFrames_ = 0;
+        if (loading) loading();
+    };
     auto previous = engine.onSceneLoaded;
     engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
         sceneChanged_ = true;
@@ -606,10 +618,12 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
 
 void DesktopApp::startSceneAfresh() {
     freshScene_ = false;
-    // The last scene's still frames are not this one's: their pictures go back, and are made
-    // again (at this scene's sizes) once this one stands still.
-    windowCopy_->forget();
-    widgetLayer_->forget();
+    // The last scene's still frames are not this one's: their pictures are dropped, and this
+    // one's are drawn into the same storage once it stands still. Handing the storage back
+    // would not lower the peak: Mesa's software renderer keeps a deleted texture's memory, so
+    // the new scene's pictures would come on top of it.
+    windowCopy_->drop();
+    widgetLayer_->drop();
     stillFrames_ = 0;
     if (costTimer_ && scaleStartsSmall_) {
         scaleController_.startAt(PictureScaleController::kSteps.size() - 1);

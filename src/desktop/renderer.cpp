@@ -681,6 +681,19 @@ void Renderer::releaseHighResources() {
     highReady_ = false;
 }
 
+void Renderer::handBackPicture() {
+    if (!targetFbo_) return;
+    // Taken off the framebuffer first (which would keep it), and the frame drawing from it
+    // finished (a software renderer frees it only then).
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    releaseTarget();
+    picture_.clear();
+    glFinish();
+}
+
 void Renderer::releaseTarget() {
     glDeleteFramebuffers(1, &targetFbo_);
     glDeleteTextures(1, &targetColor_);

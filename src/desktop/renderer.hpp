@@ -49,6 +49,9 @@ public:
     /// The next draw() draws the whole picture, even when the frame shows just what the last
     /// one showed (timing the look must not time a kept picture).
     void forgetPicture() { picture_.clear(); }
+    /// Hands the High look's picture back (the next draw() makes one again), the frame still
+    /// drawing from it finished first.
+    void handBackPicture();
     /// Whether draw() of `frame` at this size would keep the picture it holds (the high look,
     /// the same frame at the same picture scale): only its last pass would run again.
     bool keepsPicture(const FrameView& frame, int width, int height) const {

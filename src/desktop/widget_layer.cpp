@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "desktop/gl_program.hpp"
 #include "desktop/renderer.hpp"
@@ -100,9 +101,14 @@ WidgetLayer::~WidgetLayer() {
     glDeleteProgram(program_);
 }
 
-void WidgetLayer::forget() {
+void WidgetLayer::drop() {
     kept_ = false;
     previous_.clear();
+    anySize_ = true;
+}
+
+void WidgetLayer::forget() {
+    drop();
     glDeleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &texture_);
     fbo_ = texture_ = 0;
@@ -210,10 +216,12 @@ void WidgetLayer::findBoxes(const ImDrawData& data, std::span<const PanelFill> f
 
 void WidgetLayer::makeTarget(int width, int height) {
     // A texture a little larger than asked for is kept (boxes that change a little need no
-    // new one); one much larger is handed back for one of the size.
+    // new one); one much larger is handed back for one of the size, except for the first
+    // picture after a drop, which takes the texture kept for it as long as it fits.
     const bool fits = width <= width_ && height <= height_;
     const bool wasteful = static_cast<long>(width_) * height_ > 2L * width * height;
-    if (fbo_ && fits && !wasteful) return;
+    const bool anySize = std::exchange(anySize_, false);
+    if (fbo_ && fits && (anySize || !wasteful)) return;
     // The old picture first, so that the two are never held at once.
     glDeleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &texture_);

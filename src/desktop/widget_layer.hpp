@@ -63,6 +63,11 @@ public:
     /// The boxes the kept picture is laid over (framebuffer pixels), for the last picture kept.
     const std::vector<PixelBox>& boxes() const { return boxes_; }
 
+    /// Forgets the kept picture but keeps its texture for the next one, whatever size that is
+    /// as long as it fits (the next frame draws afresh). For a new scene: a driver that keeps a
+    /// deleted texture's memory (Mesa's software renderer does, for a picture that was drawn
+    /// into and laid) lays the new scene's picture in the memory it has.
+    void drop();
     /// Forgets the kept picture and hands its texture back (the next frame draws afresh).
     void forget();
 
@@ -75,6 +80,7 @@ private:
     Render render_;
     std::vector<std::uint8_t> signature_, previous_;  // what decides the picture, this frame and the last
     bool kept_ = false;  // the picture holds `previous_`
+    bool anySize_ = false;  // dropped: the next picture takes the texture if it fits
     Way lastWay_ = Way::Drawn;
     std::vector<PixelBox> shapes_, boxes_;
     std::vector<float> corners_;  // the boxes as triangles, clip space and picture place

@@ -239,6 +239,7 @@ void Engine::loadSceneNow(int buildIndex) {
 
 void Engine::loadEntry(int index) {
     const SceneEntry& entry = options_.scenes[static_cast<std::size_t>(index)];
+    if (onSceneLoading) onSceneLoading();
     // Build first: a malformed file must not cost the player the scene they are in.
     std::unique_ptr<Scene> next = options_.builder(*this, entry, index);
     pendingLoad_.reset();

@@ -99,6 +99,9 @@ public:
     int sceneIndex(const std::string& name) const;
     /// Called after each scene load (the front end shows it, the runner traces it).
     std::function<void(Scene&)> onSceneLoaded;
+    /// Called before a scene is built for a load (the front end lets go of what it kept for
+    /// showing the scene before, so that the load does not come on top of it).
+    std::function<void()> onSceneLoading;
     /// Progress of a pending load, for the loading bar: 0 before a load, 1 when done.
     bool loadPending() const { return pendingLoad_.has_value(); }
 

@@ -255,4 +255,21 @@ TEST(DesktopApp, AStillFrameShowsTheWindowAsItWasAndAChangeShowsAtOnce) {
     app.frame(1.0f / 60);
     EXPECT_FALSE(app.shownAsBefore());
     EXPECT_NE(pixels(), drawn) << "the tower gone at once";
+
+    // Another scene: its first frames are drawn, never the last scene's copy (whose storage
+    // the window keeps), and its own still frames show its own picture.
+    for (int i = 0; i < 3; ++i) app.frame(1.0f / 60);
+    ASSERT_TRUE(app.shownAsBefore());
+    app.engine().loadSceneNow("Yard");
+    for (int i = 0; i < 3; ++i) {
+        app.frame(1.0f / 60);
+        EXPECT_FALSE(app.shownAsBefore()) << "the new scene's frame " << i;
+    }
+    const auto yard = pixels();
+    EXPECT_NE(yard, drawn);
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app.frame(1.0f / 60);
+    EXPECT_TRUE(app.shownAsBefore());
+    EXPECT_EQ(pixels(), yard);
 }

@@ -169,6 +169,18 @@ TEST(WidgetLayer, AKeptPictureOverAChangingViewShowsWhatDrawingAfreshShows) {
     w.frame(layer, {0, 0, 1}, 30, {PanelFill{railsite::Rect{{0, 0}, {4, 4}}, 0xff00ff00u}});
     EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::Drawn);
 
+    // Dropped (another scene): drawn again before it is kept, and kept afresh in the texture
+    // it had, showing the widgets as they are now, not as they were.
+    layer.drop();
+    w.frame(layer, {0, 0, 1}, 30);
+    EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::Drawn);
+    w.frame(layer, {0, 0, 1}, 10);
+    w.frame(layer, {0, 0, 1}, 10);
+    EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::KeptAndLaid);
+    w.frame(layer, {0, 1, 0}, 10);
+    EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::Laid);
+    expectFrame({0, 1, 0}, 10, "kept again after a drop");
+
     // Forgotten (the window lost its pictures): drawn again before it is kept.
     layer.forget();
     w.frame(layer, {0, 0, 1}, 30);
@@ -185,6 +197,7 @@ TEST(WidgetLayer, AKeptPictureOfTheBoxAroundTheWidgetsShowsThemWhereTheyAre) {
     struct Case {
         const char* what;
         float x, wide;
+        bool dropped = false;  // the layer dropped its picture first (another scene)
     };
     const Case cases[] = {
         {"narrow, off the corner", 6, 8},
@@ -192,6 +205,8 @@ TEST(WidgetLayer, AKeptPictureOfTheBoxAroundTheWidgetsShowsThemWhereTheyAre) {
         {"shrunk well under it", 30, 6},
         {"cut by the window's right edge", 44, 40},
         {"from the window's left edge", 0, 12},
+        {"grown again", 2, 56},
+        {"shrunk well under it after a drop, in the larger texture kept", 20, 6, true},
     };
     const auto over = [](int r, int g) {
         return std::array<int, 3>{static_cast<int>(r * 128 / 255.0f + 0.5f), static_cast<int>(g * 128 / 255.0f + 0.5f),
@@ -200,6 +215,7 @@ TEST(WidgetLayer, AKeptPictureOfTheBoxAroundTheWidgetsShowsThemWhereTheyAre) {
     const std::array<int, 3> red = over(255, 0), green = over(0, 255), bare{0, 0, 255};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.dropped) layer.drop();
         w.quarters(layer, c.x, c.wide);
         w.quarters(layer, c.x, c.wide);
         EXPECT_EQ(layer.lastWay(), WidgetLayer::Way::KeptAndLaid);

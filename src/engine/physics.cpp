@@ -479,7 +479,8 @@ public:
     template <class F>
     void near(ColliderRec& r, const std::vector<std::unique_ptr<ColliderRec>>& all, F&& f) {
         if (++searches_ == 0) {
-            for (auto& o : all) o->seen = 0;
+            for (auto& o : all)
+                if (o) o->seen = 0;
             searches_ = 1;
         }
         const std::uint32_t search = searches_;

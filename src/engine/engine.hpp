@@ -38,6 +38,8 @@
 
 namespace rs {
 
+struct MethodInfo;
+
 /// A scene of the build: its name and the content file that describes it.
 struct SceneEntry {
     std::string name;
@@ -48,8 +50,6 @@ struct SceneEntry {
 using SceneBuilder = std::function<std::unique_ptr<Scene>(Engine&, const SceneEntry&, int buildIndex)>;
 
 /// A malformed content file: the message names the file and the place.
-struct MethodInfo;
-
 class ContentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

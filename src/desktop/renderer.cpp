@@ -685,13 +685,18 @@ void Renderer::handBackPicture() {
     if (!targetFbo_) return;
     // Taken off the framebuffer first (which would keep it), and the frame drawing from it
     // finished (a software renderer frees it only then).
+    detachTarget();
+    releaseTarget();
+    picture_.clear();
+    glFinish();
+}
+
+// The picture's colour and depth taken off its framebuffer, which would otherwise keep them.
+void Renderer::detachTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    releaseTarget();
-    picture_.clear();
-    glFinish();
 }
 
 void Renderer::releaseTarget() {
@@ -787,10 +792,7 @@ bool Renderer::resizeTarget(int width, int height) {
         // The old picture is handed back before the new one is made, so the two are never held
         // at once: taken off the framebuffer (which would keep it), and the frame still drawing
         // from it finished (a software renderer frees it only then).
-        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        detachTarget();
         glDeleteTextures(1, &targetColor_);
         glDeleteRenderbuffers(1, &targetDepth_);
         targetColor_ = targetDepth_ = 0;

@@ -90,6 +90,7 @@ private:
     void releaseHighResources();
     /// Makes the picture this size; true when it was made afresh (what it held is gone).
     bool resizeTarget(int width, int height);
+    void detachTarget();
     void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
     void drawLowView(const FrameView& frame, int width, int height);

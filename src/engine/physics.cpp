@@ -815,6 +815,12 @@ struct PhysicsWorld::Impl {
         world.addRigidBody(r.fixed.get());
     }
 
+    /// Whether the record keeps copies of the fields that make the collider's shape (a box's
+    /// size, a sphere's radius); other colliders' fields are read at every sync.
+    static bool keepsFields(const ColliderRec& r) {
+        return r.cls == ColliderClass::Box || r.cls == ColliderClass::Sphere;
+    }
+
     /// Whether the fields that make a box's or a sphere's shape are as last read (other
     /// colliders are always read again).
     static bool sameFields(const ColliderRec& r, const Collider& c) {
@@ -833,7 +839,7 @@ struct PhysicsWorld::Impl {
     void refreshCollider(ColliderRec& r, bool all) {
         Collider& c = *r.collider;
         GameObject& o = *r.object;
-        const bool readFields = all || r.readFields || (r.cls != ColliderClass::Box && r.cls != ColliderClass::Sphere);
+        const bool readFields = all || r.readFields || !keepsFields(r);
         r.readFields = false;
         const bool trigger = readFields ? c.isTrigger.get() : r.trigger;
         const Vec3 center = readFields ? c.center.get() : r.center;
@@ -1345,7 +1351,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     o.physicsLink_ = r.get();
     o.physicsWatched_ = true;
     I.queueSync(*r);
-    if (r->cls != ColliderClass::Box && r->cls != ColliderClass::Sphere) I.alwaysRead.push_back(r.get());
+    if (!Impl::keepsFields(*r)) I.alwaysRead.push_back(r.get());
     // Keep the list in order of first entry so the reports' order does not depend on
     // switching colliders off and on.
     if (I.colliders.empty() || (I.colliders.back() && I.colliders.back()->order < r->order)) {
@@ -1369,14 +1375,18 @@ void PhysicsWorld::removeCollider(Collider& c) {
     I.detachBullet(*r, true);
     // The object no longer tells the world about it.
     GameObject& o = *r->object;
-    for (void** link = &o.physicsLink_; *link; link = reinterpret_cast<void**>(&static_cast<ColliderRec*>(*link)->nextOnObject))
-        if (*link == r) {
-            *link = r->nextOnObject;
-            break;
-        }
+    if (o.physicsLink_ == r) {
+        o.physicsLink_ = r->nextOnObject;
+    } else {
+        for (auto* on = static_cast<ColliderRec*>(o.physicsLink_); on; on = on->nextOnObject)
+            if (on->nextOnObject == r) {
+                on->nextOnObject = r->nextOnObject;
+                break;
+            }
+    }
     o.physicsWatched_ = o.physicsLink_ != nullptr;
     if (r->syncQueued) I.syncQueueHasRemoved = true;
-    if (r->cls != ColliderClass::Box && r->cls != ColliderClass::Sphere) std::erase(I.alwaysRead, r);
+    if (!Impl::keepsFields(*r)) std::erase(I.alwaysRead, r);
     BodyRec* owner = r->part ? r->owner : nullptr;
     Impl::setOwner(*r, nullptr);
     // Its pairs end without a leave; the record stays until they are dropped.

@@ -166,16 +166,25 @@ struct alignas(64) ColliderRec : InLinePool {
     std::uint32_t seen = 0;
     std::uint32_t dirtyPass = 0;
     std::uint32_t dirtyIndex = 0;
+    // The body it reports for as the search compares them: its place in the world's list of
+    // bodies plus one, 0 for none (`owner` below is the body itself).
+    std::uint32_t ownerId = 0;
     // In the grid; in its list of large boxes (it covers too many cells).
     bool sensorIn = false;
     bool large = false;
     // Whether it is a trigger, as the search reads it (a copy of `trigger` below, so that a
     // search reads one line less of each collider it tries).
     bool searchTrigger = false;
-    // The rigid body it reports for (triggers too).
-    BodyRec* owner = nullptr;
-    unsigned long order = 0;  // its place in the order of reports
-    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+    // Queued for the next sync to look at. A sync that looks for pairs as it goes skips the
+    // colliders it has still to look at, and notes on them that they owe a search (one that
+    // turns out not to have moved looks for its pairs all the same).
+    bool syncQueued = false;
+    bool searchOwed = false;
+    // The next record of a collider on the same object (the object links to the first): a
+    // move of the object queues them from this line alone.
+    ColliderRec* nextOnObject = nullptr;
+    unsigned long order = 0;  // its place in the order of reports and of the sync
+    Vec3 boxMin{0}, boxMax{0};
 
     // The second line: what the sync of every collider reads on every tick.
     Collider* collider = nullptr;
@@ -184,13 +193,13 @@ struct alignas(64) ColliderRec : InLinePool {
     ColliderClass cls = ColliderClass::Other;
     // The state last built into Bullet.
     bool trigger = false;
-    // Queued for placing it in the dynamics world; queued for the next sync to look at.
+    // Queued for placing it in the dynamics world.
     bool dynDirty = false;
-    bool syncQueued = false;
     bool readFields = true;  // its fields are read at the next sync, written or not
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long syncOrder = 0;  // `order` again, for queueing it without reading the first line
+    // The rigid body it reports for (triggers too).
+    BodyRec* owner = nullptr;
 
     // The third line: what a move reads and writes besides, with the shape and what a test
     // of two boxes needs of it (whether it is a box, its half extents with the margin).
@@ -223,8 +232,6 @@ struct alignas(64) ColliderRec : InLinePool {
     // the next sync).
     std::size_t slot = 0;
     bool removed = false;
-    // The next record of a collider on the same object (the object links to the first).
-    ColliderRec* nextOnObject = nullptr;
 };
 // What the comments above say of its lines, where pointers and longs are 8 bytes (a 32-bit
 // target, such as WebAssembly, packs the same fields into fewer lines).
@@ -334,7 +341,7 @@ bool pairLess(const Pair& x, const Pair& y) {
 }
 
 /// Pairs that may report: at least one side with a body, never two parts of one body.
-bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || b->owner) && a->owner != b->owner; }
+bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->ownerId || b->ownerId) && a->ownerId != b->ownerId; }
 
 ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
 
@@ -665,6 +672,11 @@ struct PhysicsWorld::Impl {
     unsigned long fieldWritesSeen = ~0ul, bodyFieldWritesSeen = ~0ul;
     bool syncQueueHasRemoved = false;
     std::uint32_t reportPass = 0;
+    // The sync of a step that simulates nothing looks for the pairs of each collider that
+    // moved or changed right after working it out, while its record is at hand: the pairs
+    // found, and whether they stand for the next report (no sync since has changed anything).
+    std::vector<Pair> found;
+    bool foundInSync = false;
     static constexpr std::uint32_t kLastReportPass = ~std::uint32_t(0) - 1;
     btEmptyShape emptyShape;
 
@@ -724,7 +736,11 @@ struct PhysicsWorld::Impl {
         closeColliderHoles();
         if (bodyHoles) {
             std::erase(bodies, nullptr);
-            for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->slot = i;
+            for (std::size_t i = 0; i < bodies.size(); ++i) {
+                if (bodies[i]->slot == i) continue;
+                bodies[i]->slot = i;
+                for (ColliderRec* c : bodies[i]->members) c->ownerId = static_cast<std::uint32_t>(i + 1);
+            }
             bodyHoles = 0;
         }
     }
@@ -750,6 +766,7 @@ struct PhysicsWorld::Impl {
     static void setOwner(ColliderRec& r, BodyRec* owner) {
         if (r.owner) std::erase(r.owner->members, &r);
         r.owner = owner;
+        r.ownerId = owner ? static_cast<std::uint32_t>(owner->slot + 1) : 0;
         r.ownerHere = owner && owner->object == r.object;
         if (!owner) return;
         auto& list = owner->members;
@@ -769,7 +786,7 @@ struct PhysicsWorld::Impl {
     void queueSync(ColliderRec& r) {
         if (r.syncQueued) return;
         r.syncQueued = true;
-        syncQueue.emplace_back(r.syncOrder, &r);
+        syncQueue.emplace_back(r.order, &r);
     }
 
     bool contactsPending(const ColliderRec& r) const { return r.dirtyPass == reportPass + 1; }
@@ -787,13 +804,16 @@ struct PhysicsWorld::Impl {
     /// the record keeps (its half extents with the margin), without reading Bullet's shape.
     void placeSensor(ColliderRec& r) {
         if (!r.isBox) {
-            r.shape->getAabb(r.world, r.boxMin, r.boxMax);
+            btVector3 lo, hi;
+            r.shape->getAabb(r.world, lo, hi);
+            r.boxMin = fromBt(lo);
+            r.boxMax = fromBt(hi);
             return;
         }
         const btMatrix3x3 turn = r.world.getBasis().absolute();
         const btVector3 extent = r.boxHalf.dot3(turn[0], turn[1], turn[2]);
-        r.boxMin = r.world.getOrigin() - extent;
-        r.boxMax = r.world.getOrigin() + extent;
+        r.boxMin = fromBt(r.world.getOrigin() - extent);
+        r.boxMax = fromBt(r.world.getOrigin() + extent);
     }
 
     void addSensor(ColliderRec& r) {
@@ -1063,6 +1083,12 @@ struct PhysicsWorld::Impl {
     /// `stepStart`: the first sync of a step, which moves the kinematic bodies' poses on by a
     /// step; while `holding` (nothing to simulate) their poses stay in their records.
     void sync(bool dynamics, bool stepStart = false) {
+        // Pairs are looked for as the colliders are worked out only in the first sync of a
+        // step that simulates nothing (no later sync, no write-back, moves them again before
+        // the report) and only when nothing waits for a search from before it.
+        const bool search = stepStart && holding && contactDirty.empty();
+        foundInSync = search;
+        found.clear();
         // Colliders taken out leave the queue before their records can go.
         if (syncQueueHasRemoved) {
             syncQueueHasRemoved = false;
@@ -1093,6 +1119,7 @@ struct PhysicsWorld::Impl {
             ColliderRec& r = *syncQueue[i].second;
             r.syncQueued = false;
             refreshCollider(r, all);
+            if (search) searchWhileSyncing(r);
         }
         syncQueue.clear();
         if (!dynamics) return;
@@ -1245,6 +1272,36 @@ struct PhysicsWorld::Impl {
         return touching;
     }
 
+    /// Tries the pair of a collider whose pairs are looked for (`first`: the one of them that
+    /// was marked first when both were) with another it meets; lists it when they touch.
+    void tryPair(ColliderRec& first, ColliderRec& second, std::vector<Pair>& into) {
+        if (!eligible(&first, &second) || !boxesNear(first, second) || !touches(first, second)) return;
+        ColliderRec* a = &first;
+        ColliderRec* b = &second;
+        if (b->order < a->order) std::swap(a, b);
+        into.push_back(makePair(a, b, a->searchTrigger || b->searchTrigger));
+    }
+
+    /// Looks for the pairs of a collider just worked out by a sync, when it moved or changed
+    /// (or a search before it skipped it). The colliders still queued are skipped: each
+    /// looks for its pairs when its turn comes, and meets this one then.
+    void searchWhileSyncing(ColliderRec& r) {
+        if (!contactsPending(r)) {
+            if (!r.searchOwed) return;
+            markContacts(r);  // its pairs are found again below, not kept from the last report
+        }
+        r.searchOwed = false;
+        if (!r.sensorIn) return;
+        grid.near(r, colliders, [&](ColliderRec& o) {
+            if (o.syncQueued) {
+                o.searchOwed = true;
+                return;
+            }
+            if (contactsPending(o) && o.dirtyIndex < r.dirtyIndex) tryPair(o, r, found);
+            else tryPair(r, o, found);
+        });
+    }
+
     void report(std::vector<ContactEvent>& events) {
         // Only colliders that moved or changed since the last report can begin or stop
         // touching anything: the pairs of two others stand as they were.
@@ -1257,7 +1314,13 @@ struct PhysicsWorld::Impl {
         current.clear();
         for (const Pair& p : touching)
             if (p.a->dirtyPass != pass && p.b->dirtyPass != pass) current.push_back(p);
-        const std::size_t n = contactDirty.size();
+        // The sync found the pairs of those that moved already, unless a later one moved them
+        // again.
+        const bool searched = foundInSync;
+        foundInSync = false;
+        if (searched) current.insert(current.end(), found.begin(), found.end());
+        found.clear();
+        const std::size_t n = searched ? 0 : contactDirty.size();
         for (std::size_t i = 0; i < n; ++i) {
             // The cells of the colliders next in turn are asked for ahead, step by step
             // along the way to them, so that a large scene's search waits on memory less.
@@ -1272,11 +1335,7 @@ struct PhysicsWorld::Impl {
             grid.near(r, colliders, [&](ColliderRec& o) {
                 // A pair of two moved colliders is tried once, from the one listed first.
                 if (o.dirtyPass == pass && o.dirtyIndex < i) return;
-                if (!eligible(&r, &o) || !boxesNear(r, o) || !touches(r, o)) return;
-                ColliderRec* a = &r;
-                ColliderRec* b = &o;
-                if (b->order < a->order) std::swap(a, b);
-                current.push_back(makePair(a, b, a->searchTrigger || b->searchTrigger));
+                tryPair(r, o, current);
             });
         }
         contactDirty.clear();
@@ -1340,7 +1399,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     r->collider = &c;
     r->object = &c.gameObject();
     r->cls = classOf(c);
-    r->order = r->syncOrder = c.physicsOrder;
+    r->order = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();
     r->sensor->setUserPointer(r.get());
@@ -1442,6 +1501,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         // Its colliders stand where they are until the next step finds their new owner;
         // pairs that no longer count end without a leave.
         c->owner = nullptr;
+        c->ownerId = 0;
         c->ownerHere = false;
         c->part = false;
         c->childIndex = -1;
@@ -1529,7 +1589,7 @@ Collider* PhysicsWorld::raycast(const Vec3& from, const Vec3& dir, float maxDist
         if (!r->sensorIn || r->trigger) continue;
         btScalar hit = 1;  // the whole ray
         btVector3 normal;
-        if (!btRayAabb(a, b, r->boxMin, r->boxMax, hit, normal)) continue;
+        if (!btRayAabb(a, b, toBt(r->boxMin), toBt(r->boxMax), hit, normal)) continue;
         btCollisionWorld::rayTestSingle(ta, tb, r->sensor.get(), r->shape.get(), r->world, cb);
     }
     if (!cb.hasHit()) return nullptr;

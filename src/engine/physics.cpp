@@ -153,6 +153,7 @@ std::unique_ptr<btCollisionShape> buildShape(const ShapeDesc& s, Vec3* offset) {
 enum DynKind { kStaticCollider = 1, kBodyObject = 2 };
 
 struct BodyRec;
+struct GridCell;
 
 /// A switched-on collider in the worlds. A scene may hold thousands: what every tick reads
 /// of every collider, and what a search for pairs reads of each one it meets, each fill one
@@ -217,10 +218,11 @@ struct alignas(64) ColliderRec : InLinePool {
     int childIndex = -1;
     // The fourth line: where the shape is.
     alignas(64) btTransform world = btTransform::getIdentity();  // pose of the shape's centre
-    // The fifth: the grid cells its box (padded by the touching distance) covers.
+    // The fifth: the grid cells its box (padded by the touching distance) covers, the first
+    // few of them (in the order of x, then y, then z) here, the rest in `moreCells`.
+    static constexpr std::size_t kCellsHere = 4;
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
-    std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
-    RigidBody* attached = nullptr;
+    GridCell* cellsHere[kCellsHere] = {};
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
     btTransform local = btTransform::getIdentity();  // the pose relative to the owner body
@@ -232,6 +234,8 @@ struct alignas(64) ColliderRec : InLinePool {
     // the next sync).
     std::size_t slot = 0;
     bool removed = false;
+    RigidBody* attached = nullptr;
+    std::vector<GridCell*> moreCells;
 };
 // What the comments above say of its lines, where pointers and longs are 8 bytes (a 32-bit
 // target, such as WebAssembly, packs the same fields into fewer lines).
@@ -395,6 +399,65 @@ bool boxesOverlap(const btVector3& A, const btTransform& ta, const btVector3& B,
     return true;
 }
 
+/// The colliders in one cell of the grid: the first few on the cell's own line, the rest in
+/// a list (kept once grown, so a steady scene allocates nothing). In no particular order.
+struct alignas(64) GridCell {
+    static constexpr std::uint32_t kHere = 4;
+    std::uint32_t count = 0;
+    ColliderRec* here[kHere] = {};
+    std::vector<ColliderRec*> more;
+
+    void add(ColliderRec* r) {
+        if (count < kHere) here[count] = r;
+        else more.push_back(r);
+        ++count;
+    }
+    void remove(const ColliderRec* r) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ColliderRec*& at = i < kHere ? here[i] : more[i - kHere];
+            if (at != r) continue;
+            // The last one takes its place.
+            const std::uint32_t last = count - 1;
+            if (i != last) at = last < kHere ? here[last] : more[last - kHere];
+            if (last >= kHere) more.pop_back();
+            --count;
+            return;
+        }
+    }
+    template <class F>
+    void forEach(F&& f) const {
+        const std::uint32_t n = std::min(count, kHere);
+        for (std::uint32_t i = 0; i < n; ++i) f(here[i]);
+        if (count > kHere)
+            for (ColliderRec* r : more) f(r);
+    }
+};
+static_assert(sizeof(GridCell) == 64 || sizeof(void*) != 8);
+
+/// How many grid cells a collider is in, and the k-th of them.
+std::size_t cellCount(const ColliderRec& r) {
+    std::size_t n = 1;
+    for (int i = 0; i < 3; ++i) n *= static_cast<std::size_t>(std::max(0, r.cellHi[i] - r.cellLo[i] + 1));
+    return n;
+}
+GridCell* cellOf(const ColliderRec& r, std::size_t k) {
+    return k < ColliderRec::kCellsHere ? r.cellsHere[k] : r.moreCells[k - ColliderRec::kCellsHere];
+}
+/// Sets the k-th cell; the cells are set in turn from the first.
+void setCell(ColliderRec& r, std::size_t k, GridCell* c) {
+    if (k < ColliderRec::kCellsHere) {
+        r.cellsHere[k] = c;
+        return;
+    }
+    if (k == ColliderRec::kCellsHere) r.moreCells.clear();
+    r.moreCells.push_back(c);
+}
+/// Asks for the lines of the cells a collider is in.
+void prefetchCells(const ColliderRec& r) {
+    const std::size_t n = cellCount(r);
+    for (std::size_t k = 0; k < n; ++k) __builtin_prefetch(cellOf(r, k));
+}
+
 /// Colliders' boxes in a uniform grid of cubes, for finding the colliders near one. A box
 /// that would cover too many cells (a ground) is kept in a list of its own instead, which
 /// every search looks through. Cells once used are kept, so a steady scene allocates nothing.
@@ -410,13 +473,13 @@ public:
             large_.push_back(&r);
         } else {
             for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
-            r.cells.clear();
+            std::size_t k = 0;
             for (int x = lo[0]; x <= hi[0]; ++x)
                 for (int y = lo[1]; y <= hi[1]; ++y)
                     for (int z = lo[2]; z <= hi[2]; ++z) {
-                        std::vector<ColliderRec*>& cell = cellAt(x, y, z);
-                        cell.push_back(&r);
-                        r.cells.push_back(&cell);
+                        GridCell& cell = cellAt(x, y, z);
+                        cell.add(&r);
+                        setCell(r, k++, &cell);
                     }
         }
         r.sensorIn = true;
@@ -427,8 +490,9 @@ public:
         if (r.large) {
             std::erase(large_, &r);
         } else {
-            for (std::vector<ColliderRec*>* cell : r.cells) leave(*cell, r);
-            r.cells.clear();
+            const std::size_t n = cellCount(r);
+            for (std::size_t k = 0; k < n; ++k) cellOf(r, k)->remove(&r);
+            r.cellHi[0] = r.cellLo[0] - 1;  // in no cell
         }
         r.sensorIn = false;
     }
@@ -453,10 +517,10 @@ public:
         auto inOld = [&](int x, int y, int z) {
             return x >= oldLo[0] && x <= oldHi[0] && y >= oldLo[1] && y <= oldHi[1] && z >= oldLo[2] && z <= oldHi[2];
         };
-        // r.cells lists the old cells in the order of these loops.
+        // r's cells are the old cells in the order of these loops.
         auto oldCell = [&](int x, int y, int z) {
             const int ny = oldHi[1] - oldLo[1] + 1, nz = oldHi[2] - oldLo[2] + 1;
-            return r.cells[static_cast<std::size_t>(((x - oldLo[0]) * ny + (y - oldLo[1])) * nz + (z - oldLo[2]))];
+            return cellOf(r, static_cast<std::size_t>(((x - oldLo[0]) * ny + (y - oldLo[1])) * nz + (z - oldLo[2])));
         };
         auto inNew = [&](int x, int y, int z) {
             return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
@@ -464,7 +528,7 @@ public:
         for (int x = oldLo[0]; x <= oldHi[0]; ++x)
             for (int y = oldLo[1]; y <= oldHi[1]; ++y)
                 for (int z = oldLo[2]; z <= oldHi[2]; ++z)
-                    if (!inNew(x, y, z)) leave(*oldCell(x, y, z), r);
+                    if (!inNew(x, y, z)) oldCell(x, y, z)->remove(&r);
         kept_.clear();
         for (int x = lo[0]; x <= hi[0]; ++x)
             for (int y = lo[1]; y <= hi[1]; ++y)
@@ -473,11 +537,11 @@ public:
                         kept_.push_back(oldCell(x, y, z));
                         continue;
                     }
-                    std::vector<ColliderRec*>& cell = cellAt(x, y, z);
-                    cell.push_back(&r);
+                    GridCell& cell = cellAt(x, y, z);
+                    cell.add(&r);
                     kept_.push_back(&cell);
                 }
-        r.cells.assign(kept_.begin(), kept_.end());
+        for (std::size_t k = 0; k < kept_.size(); ++k) setCell(r, k, kept_[k]);
         for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
     }
 
@@ -503,17 +567,16 @@ public:
             return;
         }
         // The colliders met are asked for first, then looked at.
-        for (const std::vector<ColliderRec*>* cell : r.cells)
-            for (const ColliderRec* o : *cell) __builtin_prefetch(&o->seen);
-        for (const std::vector<ColliderRec*>* cell : r.cells)
-            for (ColliderRec* o : *cell) visit(o);
+        const std::size_t n = cellCount(r);
+        for (std::size_t k = 0; k < n; ++k) cellOf(r, k)->forEach([](const ColliderRec* o) { __builtin_prefetch(o); });
+        for (std::size_t k = 0; k < n; ++k) cellOf(r, k)->forEach(visit);
         for (ColliderRec* o : large_) visit(o);
     }
 
 private:
     /// The cell's list, made the first time the cell is used. The lists are found through
     /// an open-addressed table of keys, so that a lookup mostly reads one line.
-    std::vector<ColliderRec*>& cellAt(int x, int y, int z) {
+    GridCell& cellAt(int x, int y, int z) {
         const std::uint64_t k = key(x, y, z);
         if ((cellCount_ + 1) * 2 > slots_.size()) growSlots();
         const std::size_t mask = slots_.size() - 1;
@@ -545,14 +608,6 @@ private:
             std::size_t i = home(s.key);
             while (slots_[i].key != kNoKey) i = (i + 1) & mask;
             slots_[i] = s;
-        }
-    }
-
-    static void leave(std::vector<ColliderRec*>& cell, const ColliderRec& r) {
-        auto it = std::find(cell.begin(), cell.end(), &r);
-        if (it != cell.end()) {
-            *it = cell.back();
-            cell.pop_back();
         }
     }
 
@@ -594,12 +649,12 @@ private:
 
     static constexpr float kLimit = (1 << 20) - 1;
     // The cells' lists side by side (a deque keeps them in place as it grows), found by key.
-    std::deque<std::vector<ColliderRec*>> cells_;
+    std::deque<GridCell> cells_;
     std::vector<Slot> slots_;  // a power of two of them, at most half used
     int slotBits_ = 0;
     std::size_t cellCount_ = 0;
     std::vector<ColliderRec*> large_;
-    std::vector<std::vector<ColliderRec*>*> kept_;  // a moved collider's cells, as they are worked out
+    std::vector<GridCell*> kept_;  // a moved collider's cells, as they are worked out
     std::uint32_t searches_ = 0;
 };
 
@@ -1112,10 +1167,13 @@ struct PhysicsWorld::Impl {
             if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
                 // It moved: the lines of its record that a move works on.
                 const char* ahead = reinterpret_cast<const char*>(syncQueue[i + 2].second);
+                __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 128);
                 __builtin_prefetch(ahead + 192);
                 __builtin_prefetch(ahead + 256);
             }
+            // The cells its search will read, once the line that lists them has come.
+            if (search && i + 1 < n) prefetchCells(*syncQueue[i + 1].second);
             ColliderRec& r = *syncQueue[i].second;
             r.syncQueued = false;
             refreshCollider(r, all);
@@ -1324,12 +1382,8 @@ struct PhysicsWorld::Impl {
         for (std::size_t i = 0; i < n; ++i) {
             // The cells of the colliders next in turn are asked for ahead, step by step
             // along the way to them, so that a large scene's search waits on memory less.
-            if (i + 4 < n) __builtin_prefetch(&contactDirty[i + 4]->cells);
-            if (i + 3 < n) __builtin_prefetch(contactDirty[i + 3]->cells.data());
-            if (i + 2 < n)
-                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 2]->cells) __builtin_prefetch(cell);
-            if (i + 1 < n)
-                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 1]->cells) __builtin_prefetch(cell->data());
+            if (i + 3 < n) __builtin_prefetch(&contactDirty[i + 3]->cellLo);
+            if (i + 1 < n) prefetchCells(*contactDirty[i + 1]);
             ColliderRec& r = *contactDirty[i];
             if (!r.sensorIn) continue;
             grid.near(r, colliders, [&](ColliderRec& o) {

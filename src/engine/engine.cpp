@@ -410,7 +410,7 @@ void Engine::runDue() {
             const Run& r = runs_[i];
             if (!r.handle || r.cancelled) continue;
             if (r.ready <= time_)
-                due_.push_back({r.due, r.order, false, i});
+                due_.push_back({static_cast<std::uint32_t>(i), false});
             else
                 next = std::min(next, r.ready);
         }
@@ -438,13 +438,19 @@ void Engine::runDue() {
         }
         calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(kept), calls_.end());
         for (std::size_t i = 0; i < dueCalls_.size(); ++i)
-            due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
+            due_.push_back({static_cast<std::uint32_t>(i), true});
         nextCallReady_ = next;
     }
     if (due_.empty()) return;
     // The runs and the calls are each usually gathered in order already (they were scheduled
     // in due order): then the two are merged, or nothing is done at all.
-    const auto earlier = [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; };
+    const auto earlier = [this](const Due& a, const Due& b) {
+        const double ad = a.call ? dueCalls_[a.index].due : runs_[a.index].due;
+        const double bd = b.call ? dueCalls_[b.index].due : runs_[b.index].due;
+        if (ad != bd) return ad < bd;
+        return (a.call ? dueCalls_[a.index].order : runs_[a.index].order) <
+               (b.call ? dueCalls_[b.index].order : runs_[b.index].order);
+    };
     const auto callsFrom = due_.begin() + static_cast<std::ptrdiff_t>(dueRuns);
     if (!std::is_sorted(due_.begin(), callsFrom, earlier) || !std::is_sorted(callsFrom, due_.end(), earlier)) {
         std::sort(due_.begin(), due_.end(), earlier);
@@ -515,6 +521,8 @@ void Engine::runDue() {
         }
     }
     inScheduler_ = false;
+    // The calls let go of their owners' liveness now, while its memory was just read.
+    dueCalls_.clear();
     compactRuns();
 }
 

@@ -166,11 +166,11 @@ private:
         bool executing = false;
         bool listed = true;  // still in its owner's list of runs
     };
+    // A run or call that is due, by its place in runs_ or dueCalls_ (its due time and order
+    // are read from there: the list of what is due stays small).
     struct Due {
-        double due;
-        unsigned long order;
+        std::uint32_t index;
         bool call;
-        std::size_t index;
     };
     struct Call {
         Component* owner;

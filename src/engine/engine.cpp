@@ -460,55 +460,24 @@ void Engine::runDue() {
         due_.swap(dueMerged_);
     }
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
-    // Many come due at once in a large scene, and each step reads along a chain that lies
-    // anywhere in memory: the run's frame, its owner, the owner's object, and often that
-    // object's first child. The steps a few places ahead are asked for early, one link of
-    // the chain at a time, each link read only once the one before it should have arrived
-    // (and only while its owner is still there).
-    const auto line = [](const void* p, std::size_t offset = 0) {
-        __builtin_prefetch(static_cast<const char*>(p) + offset);
-    };
-    const auto ownerOf = [this](const Due& d) -> const Component* {
-        if (d.call) return dueCalls_[d.index].life->alive ? dueCalls_[d.index].owner : nullptr;
-        return runs_[d.index].handle ? runs_[d.index].owner : nullptr;
-    };
-    const auto askAhead = [&](std::size_t k) {
-        const std::size_t n = due_.size();
-        if (k + 12 < n) {
-            const Due& d = due_[k + 12];
-            if (d.call) {
-                line(dueCalls_[d.index].life.get());
-                line(dueCalls_[d.index].owner);
-            } else if (runs_[d.index].handle) {
-                // The frame, and the owner with the fields of its own class (its second line).
-                line(runs_[d.index].handle.address());
-                line(runs_[d.index].handle.address(), 64);
-                line(runs_[d.index].owner);
-                line(runs_[d.index].owner, 64);
-            }
-        }
-        if (k + 8 < n) {
-            if (const Component* owner = ownerOf(due_[k + 8])) {
-                if (due_[k + 8].call) line(owner, 64);
-                line(owner->object_);
-                line(&owner->object_->children_);
-            }
-        }
-        if (k + 5 < n) {
-            if (const Component* owner = ownerOf(due_[k + 5]))
-                if (!owner->object_->children_.empty()) line(owner->object_->children_.data());
-        }
-        if (k + 2 < n) {
-            if (const Component* owner = ownerOf(due_[k + 2]))
-                if (!owner->object_->children_.empty()) {
-                    const GameObject* child = owner->object_->children_.front().get();
-                    line(child);
-                    line(&child->components_);
-                }
+    // Many come due at once in a large scene: a run's frame and its owner a few places ahead
+    // are asked for early, then the owner's object (its flags and transform, and the line
+    // with its children and components).
+    const auto prefetchOwner = [this](const Due& d, bool object) {
+        const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
+        if (!object) {
+            __builtin_prefetch(owner);
+            if (!d.call) __builtin_prefetch(runs_[d.index].handle.address());
+        } else if (d.call ? dueCalls_[d.index].life->alive : bool(runs_[d.index].handle)) {
+            // Only an owner still there is read.
+            __builtin_prefetch(owner->object_);
+            __builtin_prefetch(&owner->object_->children_);
         }
     };
+    constexpr std::size_t kOwnerAhead = 8, kObjectAhead = 4;
     for (std::size_t k = 0; k < due_.size(); ++k) {
-        askAhead(k);
+        if (k + kOwnerAhead < due_.size()) prefetchOwner(due_[k + kOwnerAhead], false);
+        if (k + kObjectAhead < due_.size()) prefetchOwner(due_[k + kObjectAhead], true);
         const Due& d = due_[k];
         if (d.call) {
             const Call& c = dueCalls_[d.index];

@@ -172,7 +172,10 @@ void GameObject::markWorldStale(unsigned long version) {
     worldVersion_ = version;
     if (physicsWatched_) scene_->physics().objectMoved(physicsLink_);
     if (hadChildren_)
-        for (auto& c : children_) c->markWorldStale(version);
+        for (auto& c : children_) {
+            c->aboveStale_ = true;
+            c->markWorldStale(version);
+        }
 }
 
 void GameObject::refreshWorld() const {
@@ -189,7 +192,10 @@ void GameObject::refreshWorld() const {
     // storing one part does not make the next read of the parent's wait on it.
     World w;
     if (parent_) {
-        if (parent_->worldStale_) parent_->refreshWorld();
+        if (aboveStale_) {
+            if (parent_->worldStale_) parent_->refreshWorld();
+            aboveStale_ = false;
+        }
         const World above = parent_->world_;
         for (int i = 0; i < 3; ++i) {
             const glm::vec4& p = above.rows[i];

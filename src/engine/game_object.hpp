@@ -100,7 +100,7 @@ public:
         __builtin_prefetch(&world_);
         if (!unitScale_) __builtin_prefetch(&localScale_);
         if (parent_) {
-            __builtin_prefetch(&parent_->parent_);
+            if (aboveStale_) __builtin_prefetch(&parent_->parent_);
             __builtin_prefetch(&parent_->world_);
         }
         return true;
@@ -186,6 +186,10 @@ private:
     mutable bool worldStale_ = true;
     // Euler angles are read far less often than objects turn: worked out on reading.
     mutable bool eulerStale_ = false;
+    // The parent's world may be stale. Marking a parent sets it on every child, and only
+    // working out the parent's world (from here) clears it, so that while it is clear the
+    // parent's world is read without looking at the parent's line.
+    mutable bool aboveStale_ = true;
     // Rarely written, so they share a byte. Whether it ever had a child: marking and showing
     // look at the children only then.
     bool hadChildren_ : 1 = false;

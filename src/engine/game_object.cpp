@@ -247,18 +247,8 @@ void GameObject::setLocalScale(const Vec3& s) {
     touchTransform();
 }
 
-Vec3 GameObject::position() const {
-    if (worldStale_) refreshWorld();
-    return Vec3(world_.rows[0].w, world_.rows[1].w, world_.rows[2].w);
-}
-
 void GameObject::setPosition(const Vec3& world) {
     setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world);
-}
-
-Quat GameObject::rotation() const {
-    if (worldStale_) refreshWorld();
-    return world_.rot;
 }
 
 void GameObject::setRotation(const Quat& world) {

@@ -62,9 +62,15 @@ public:
     void setLocalRotation(const Quat& q);
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(const Vec3& s);
-    Vec3 position() const;
+    Vec3 position() const {
+        if (worldStale_) refreshWorld();
+        return Vec3(world_.rows[0].w, world_.rows[1].w, world_.rows[2].w);
+    }
     void setPosition(const Vec3& world);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (worldStale_) refreshWorld();
+        return world_.rot;
+    }
     void setRotation(const Quat& world);
     Vec3 eulerAngles() const;
     void setEulerAngles(const Vec3& degrees);

@@ -69,13 +69,13 @@ void Engine::frame(float realSeconds) {
 
     // 3. Frame ticks.
     runPendingStarts();
-    forEachEnabled(Scene::kUpdateList, &Component::update, "update");
+    forEachEnabled(scene_->updaters_, &Component::update, "update");
 
     // 4. Timed sequences and delayed calls that have come due.
     runDue();
 
     // 5. Late frame ticks.
-    forEachEnabled(Scene::kLateUpdateList, &Component::lateUpdate, "lateUpdate");
+    forEachEnabled(scene_->lateUpdaters_, &Component::lateUpdate, "lateUpdate");
 
     // 6. A scene load requested during the frame.
     if (pendingLoad_) performLoad();
@@ -98,30 +98,30 @@ void Engine::runPendingStarts() {
     }
 }
 
-void Engine::forEachEnabled(int listIndex, void (Component::*hook)(), const char* name) {
-    const Scene::TickList& list = scene_->tickLists_[listIndex];
-    // Components added during the pass wait for the next frame (they have had no set-up yet):
-    // the pass ends with the one that was last when it began.
-    Component* const last = list.last;
-    // The list runs through the components, so that walking it reads only the line of each
-    // that the hook reads anyway. A long one outgrows the caches; components made one after
-    // another lie one after another (see line_pool.hpp), which the processor's own
-    // prefetching follows, and so do their objects.
-    for (Component* c = list.first; c;) {
-        Component* const next = c == last ? nullptr : c->nextTick_[listIndex];
-        if (c->hookEnabled_ && c->started_ && !c->unlisted_) {
+void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
+    // Components added during the pass wait for the next frame (they have had no set-up yet).
+    const std::size_t n = list.size();
+    // A long list outgrows the caches: the components a few places ahead are asked for early,
+    // so that their memory arrives while earlier hooks run. Their objects are not: reaching
+    // one means reading the component ahead of time, and objects made one after another lie
+    // one after another (see line_pool.hpp), which the processor's own prefetching follows
+    // (asking for them cost a 16x frame's tick pass about 4%).
+    constexpr std::size_t kComponentAhead = 16;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
+        Component* c = list[i];
+        if (c && c->hookEnabled_ && c->started_) {
             try {
                 (c->*hook)();
             } catch (const std::exception& e) {
                 reportFault(*c, name, e);
             }
         }
-        c = next;
     }
 }
 
 void Engine::physicsTick() {
-    forEachEnabled(Scene::kFixedUpdateList, &Component::fixedUpdate, "fixedUpdate");
+    forEachEnabled(scene_->fixedUpdaters_, &Component::fixedUpdate, "fixedUpdate");
     contacts_.clear();
     scene_->physics().step(kPhysicsStep, contacts_);
     dispatchContacts();
@@ -135,7 +135,7 @@ void Engine::dispatchContacts() {
             for (std::size_t i = 0; i < o.components().size(); ++i) {
                 Component* c = o.components()[i].get();
                 if (!c->hookEnabled_ || !c->started_) continue;
-                if (kind == ContactEvent::TriggerStay && !c->hearsStay_) continue;
+                if (kind == ContactEvent::TriggerStay && c->type_ && !c->type_->triggerStay) continue;
                 try {
                     switch (kind) {
                         case ContactEvent::TriggerEnter: c->onTriggerEnter(other); break;

@@ -183,6 +183,9 @@ struct alignas(64) ColliderRec : InLinePool {
     bool searchOwed = false;
     // Taken out of the world: its pairs go at the next sync.
     bool removed = false;
+    // A box collider that is not turned: its shape is its box below, so a test of two such
+    // boxes reads nothing but this line.
+    bool unturnedBox = false;
     // The next record of a collider on the same object (the object links to the first): the
     // sync queues the colliders of a moved object from this line alone.
     ColliderRec* nextOnObject = nullptr;
@@ -866,10 +869,12 @@ struct PhysicsWorld::Impl {
         if (!r.isBox) {
             btVector3 lo, hi;
             r.shape->getAabb(r.world, lo, hi);
+            r.unturnedBox = false;
             r.boxMin = fromBt(lo);
             r.boxMax = fromBt(hi);
             return;
         }
+        r.unturnedBox = r.world.getBasis() == btMatrix3x3::getIdentity();
         const btMatrix3x3 turn = r.world.getBasis().absolute();
         const btVector3 extent = r.boxHalf.dot3(turn[0], turn[1], turn[2]);
         r.boxMin = fromBt(r.world.getOrigin() - extent);
@@ -1334,7 +1339,15 @@ struct PhysicsWorld::Impl {
     /// distance. A trigger meeting a box, as boxes, only needs to know whether they overlap,
     /// not where: that is answered by separating axes, without contact points.
     bool touches(const ColliderRec& a, const ColliderRec& b) {
-        if ((a.searchTrigger || b.searchTrigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        if (a.searchTrigger || b.searchTrigger) {
+            // Two unturned boxes overlap where their boxes do.
+            if (a.unturnedBox && b.unturnedBox) {
+                for (int i = 0; i < 3; ++i)
+                    if (a.boxMin[i] > b.boxMax[i] || b.boxMin[i] > a.boxMax[i]) return false;
+                return true;
+            }
+            if (a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        }
         const btCollisionShape* sa = a.shape.get();
         const btCollisionShape* sb = b.shape.get();
         a.sensor->setWorldTransform(a.world);

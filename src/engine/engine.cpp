@@ -69,13 +69,13 @@ void Engine::frame(float realSeconds) {
 
     // 3. Frame ticks.
     runPendingStarts();
-    forEachEnabled(scene_->updaters_, &Component::update, "update");
+    forEachEnabled(Scene::kUpdateList, &Component::update, "update");
 
     // 4. Timed sequences and delayed calls that have come due.
     runDue();
 
     // 5. Late frame ticks.
-    forEachEnabled(scene_->lateUpdaters_, &Component::lateUpdate, "lateUpdate");
+    forEachEnabled(Scene::kLateUpdateList, &Component::lateUpdate, "lateUpdate");
 
     // 6. A scene load requested during the frame.
     if (pendingLoad_) performLoad();
@@ -98,30 +98,30 @@ void Engine::runPendingStarts() {
     }
 }
 
-void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
-    // Components added during the pass wait for the next frame (they have had no set-up yet).
-    const std::size_t n = list.size();
-    // A long list outgrows the caches: the components a few places ahead are asked for early,
-    // so that their memory arrives while earlier hooks run. Their objects are not: reaching
-    // one means reading the component ahead of time, and objects made one after another lie
-    // one after another (see line_pool.hpp), which the processor's own prefetching follows
-    // (asking for them cost a 16x frame's tick pass about 4%).
-    constexpr std::size_t kComponentAhead = 16;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
-        Component* c = list[i];
-        if (c && c->hookEnabled_ && c->started_) {
+void Engine::forEachEnabled(int listIndex, void (Component::*hook)(), const char* name) {
+    const Scene::TickList& list = scene_->tickLists_[listIndex];
+    // Components added during the pass wait for the next frame (they have had no set-up yet):
+    // the pass ends with the one that was last when it began.
+    Component* const last = list.last;
+    // The list runs through the components, so that walking it reads only the line of each
+    // that the hook reads anyway. A long one outgrows the caches; components made one after
+    // another lie one after another (see line_pool.hpp), which the processor's own
+    // prefetching follows, and so do their objects.
+    for (Component* c = list.first; c;) {
+        Component* const next = c == last ? nullptr : c->nextTick_[listIndex];
+        if (c->hookEnabled_ && c->started_ && !c->unlisted_) {
             try {
                 (c->*hook)();
             } catch (const std::exception& e) {
                 reportFault(*c, name, e);
             }
         }
+        c = next;
     }
 }
 
 void Engine::physicsTick() {
-    forEachEnabled(scene_->fixedUpdaters_, &Component::fixedUpdate, "fixedUpdate");
+    forEachEnabled(Scene::kFixedUpdateList, &Component::fixedUpdate, "fixedUpdate");
     contacts_.clear();
     scene_->physics().step(kPhysicsStep, contacts_);
     dispatchContacts();
@@ -135,7 +135,7 @@ void Engine::dispatchContacts() {
             for (std::size_t i = 0; i < o.components().size(); ++i) {
                 Component* c = o.components()[i].get();
                 if (!c->hookEnabled_ || !c->started_) continue;
-                if (kind == ContactEvent::TriggerStay && c->type_ && !c->type_->triggerStay) continue;
+                if (kind == ContactEvent::TriggerStay && !c->hearsStay_) continue;
                 try {
                     switch (kind) {
                         case ContactEvent::TriggerEnter: c->onTriggerEnter(other); break;
@@ -306,7 +306,7 @@ void Engine::resume(std::size_t i) {
         r.ready = readyAt(r.due, p.waitSeconds);
         r.order = order_++;
     }
-    if (r.handle) nextReady_ = std::min(nextReady_, r.ready);
+    if (r.handle) nextRunReady_ = std::min(nextRunReady_, r.ready);
     compactRuns();
 }
 
@@ -379,7 +379,7 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
     ++owner.pendingCalls_;
     calls_.push_back(Call{&owner, owner.liveness(), m, time_ + delay, readyAt(time_ + delay, delay), order_++,
                           owner.callRound_});
-    nextReady_ = std::min(nextReady_, calls_.back().ready);
+    nextCallReady_ = std::min(nextCallReady_, calls_.back().ready);
 }
 
 void Engine::endDelayedCalls(Component& owner) {
@@ -401,19 +401,24 @@ void Engine::runDue() {
     // Gather what is due, earliest first; runs and calls started now wait for the next frame.
     due_.clear();
     dueCalls_.clear();
-    if (time_ < nextReady_) return;
-    // The bound is worked out again from what is not due now; what runs now lowers it again.
-    double next = INFINITY;
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
-        const Run& r = runs_[i];
-        if (!r.handle || r.cancelled) continue;
-        if (r.ready <= time_)
-            due_.push_back({r.due, r.order, false, i});
-        else
-            next = std::min(next, r.ready);
+    const bool runsDue = time_ >= nextRunReady_, callsDue = time_ >= nextCallReady_;
+    if (!runsDue && !callsDue) return;
+    // A bound is worked out again from what is not due now; what runs now lowers it again.
+    if (runsDue) {
+        double next = INFINITY;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
+            if (!r.handle || r.cancelled) continue;
+            if (r.ready <= time_)
+                due_.push_back({r.due, r.order, false, i});
+            else
+                next = std::min(next, r.ready);
+        }
+        nextRunReady_ = next;
     }
     const std::size_t dueRuns = due_.size();
-    if (!calls_.empty()) {
+    if (callsDue) {
+        double next = INFINITY;
         // One pass takes out what is due, in order, and leaves out the ended calls among it.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < calls_.size(); ++i) {
@@ -434,8 +439,8 @@ void Engine::runDue() {
         calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(kept), calls_.end());
         for (std::size_t i = 0; i < dueCalls_.size(); ++i)
             due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
+        nextCallReady_ = next;
     }
-    nextReady_ = next;
     if (due_.empty()) return;
     // The runs and the calls are each usually gathered in order already (they were scheduled
     // in due order): then the two are merged, or nothing is done at all.
@@ -449,24 +454,55 @@ void Engine::runDue() {
         due_.swap(dueMerged_);
     }
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
-    // Many come due at once in a large scene: a run's frame and its owner a few places ahead
-    // are asked for early, then the owner's object (its flags and transform, and the line
-    // with its children and components).
-    const auto prefetchOwner = [this](const Due& d, bool object) {
-        const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
-        if (!object) {
-            __builtin_prefetch(owner);
-            if (!d.call) __builtin_prefetch(runs_[d.index].handle.address());
-        } else if (d.call ? dueCalls_[d.index].life->alive : bool(runs_[d.index].handle)) {
-            // Only an owner still there is read.
-            __builtin_prefetch(owner->object_);
-            __builtin_prefetch(&owner->object_->children_);
+    // Many come due at once in a large scene, and each step reads along a chain that lies
+    // anywhere in memory: the run's frame, its owner, the owner's object, and often that
+    // object's first child. The steps a few places ahead are asked for early, one link of
+    // the chain at a time, each link read only once the one before it should have arrived
+    // (and only while its owner is still there).
+    const auto line = [](const void* p, std::size_t offset = 0) {
+        __builtin_prefetch(static_cast<const char*>(p) + offset);
+    };
+    const auto ownerOf = [this](const Due& d) -> const Component* {
+        if (d.call) return dueCalls_[d.index].life->alive ? dueCalls_[d.index].owner : nullptr;
+        return runs_[d.index].handle ? runs_[d.index].owner : nullptr;
+    };
+    const auto askAhead = [&](std::size_t k) {
+        const std::size_t n = due_.size();
+        if (k + 12 < n) {
+            const Due& d = due_[k + 12];
+            if (d.call) {
+                line(dueCalls_[d.index].life.get());
+                line(dueCalls_[d.index].owner);
+            } else if (runs_[d.index].handle) {
+                // The frame, and the owner with the fields of its own class (its second line).
+                line(runs_[d.index].handle.address());
+                line(runs_[d.index].handle.address(), 64);
+                line(runs_[d.index].owner);
+                line(runs_[d.index].owner, 64);
+            }
+        }
+        if (k + 8 < n) {
+            if (const Component* owner = ownerOf(due_[k + 8])) {
+                if (due_[k + 8].call) line(owner, 64);
+                line(owner->object_);
+                line(&owner->object_->children_);
+            }
+        }
+        if (k + 5 < n) {
+            if (const Component* owner = ownerOf(due_[k + 5]))
+                if (!owner->object_->children_.empty()) line(owner->object_->children_.data());
+        }
+        if (k + 2 < n) {
+            if (const Component* owner = ownerOf(due_[k + 2]))
+                if (!owner->object_->children_.empty()) {
+                    const GameObject* child = owner->object_->children_.front().get();
+                    line(child);
+                    line(&child->components_);
+                }
         }
     };
-    constexpr std::size_t kOwnerAhead = 8, kObjectAhead = 4;
     for (std::size_t k = 0; k < due_.size(); ++k) {
-        if (k + kOwnerAhead < due_.size()) prefetchOwner(due_[k + kOwnerAhead], false);
-        if (k + kObjectAhead < due_.size()) prefetchOwner(due_[k + kObjectAhead], true);
+        askAhead(k);
         const Due& d = due_[k];
         if (d.call) {
             const Call& c = dueCalls_[d.index];

@@ -1,12 +1,21 @@
 // One frame's order, physics ticks in fixed steps, and scaled time with time scale 0.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "engine/script.hpp"
 #include "support/test_app.hpp"
 
 namespace {
 
 std::vector<std::string> frLog;
+
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
 
 // Writes one entry per phase of the frame it takes part in.
 class FrPhases : public rs::Script {
@@ -86,6 +95,77 @@ public:
     static void describe(rs::TypeBuilder<FrInheritedTicks>&) {}
 };
 RAILSITE_SCRIPT(FrInheritedTicks)
+
+// Writes its id on every frame tick and physics tick; once asked, adds another of its kind
+// to its object from inside its frame tick.
+std::vector<std::string> tickLog, fixedLog;
+
+class FrTicker : public rs::Script {
+public:
+    std::string id;
+    bool addOne = false;
+    void update() override {
+        tickLog.push_back(id);
+        if (!addOne) return;
+        addOne = false;
+        gameObject().addComponent<FrTicker>().id = "new";
+    }
+    void fixedUpdate() override { fixedLog.push_back(id); }
+    static void describe(rs::TypeBuilder<FrTicker>&) {}
+};
+RAILSITE_SCRIPT(FrTicker)
+
+struct TickListCase {
+    const char* name;
+    std::vector<int> destroyed;  // of the objects 0..3, between frames
+    int adder;                   // the ticker that adds one during the frame after, or -1
+    const char* after;           // who ticks in the frame after (one more, "4", joined between)
+    const char* next;            // and in the frame after that
+};
+
+class TickLists : public ::testing::TestWithParam<TickListCase> {};
+
+TEST_P(TickLists, KeepCreationOrderAsComponentsLeaveAndJoin) {
+    const TickListCase& c = GetParam();
+    std::vector<rs::GameObject*> objects;
+    std::vector<FrTicker*> tickers;
+    rstest::TestApp app({[&](rs::Scene& s) {
+        for (int i = 0; i < 4; ++i) {
+            objects.push_back(&s.addRoot(std::to_string(i)));
+            tickers.push_back(&objects.back()->addComponent<FrTicker>());
+            tickers.back()->id = std::to_string(i);
+        }
+    }});
+    app.load();
+    app.frames(1);
+    for (int i : c.destroyed) objects[static_cast<std::size_t>(i)]->destroy();
+    app.frames(1);
+    app.scene().addRoot("4").addComponent<FrTicker>().id = "4";
+    if (c.adder >= 0) tickers[static_cast<std::size_t>(c.adder)]->addOne = true;
+    const auto frame = [&] {
+        tickLog.clear();
+        fixedLog.clear();
+        app.frames(1);
+        return std::pair(tickLog, fixedLog);
+    };
+    const auto [after, afterFixed] = frame();
+    const auto [next, nextFixed] = frame();
+    EXPECT_EQ(after, words(c.after));
+    EXPECT_EQ(next, words(c.next));
+    // A component's physics ticks keep the same order; one added during a frame tick has its
+    // first physics tick in the next frame, before its first frame tick.
+    EXPECT_EQ(nextFixed, words(c.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TickLists,
+    ::testing::Values(TickListCase{"NoneLeave", {}, -1, "0 1 2 3 4", "0 1 2 3 4"},
+                      TickListCase{"FirstLeaves", {0}, -1, "1 2 3 4", "1 2 3 4"},
+                      TickListCase{"MiddleOnesLeave", {1, 2}, -1, "0 3 4", "0 3 4"},
+                      TickListCase{"LastLeaves", {3}, -1, "0 1 2 4", "0 1 2 4"},
+                      TickListCase{"AllLeave", {0, 1, 2, 3}, -1, "4", "4"},
+                      TickListCase{"OneAddedDuringThePassWaitsForTheNextFrame", {3}, 1, "0 1 2 4", "0 1 2 4 new"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameOrder, EveryTickHookAScriptHasIsCalledWhereverItIsDeclared) {
     FrPrivateTicks* hidden = nullptr;

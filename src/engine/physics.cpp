@@ -181,8 +181,13 @@ struct alignas(64) ColliderRec : InLinePool {
     // turns out not to have moved looks for its pairs all the same).
     bool syncQueued = false;
     bool searchOwed = false;
-    // The next record of a collider on the same object (the object links to the first): a
-    // move of the object queues them from this line alone.
+    // Taken out of the world: its pairs go at the next sync.
+    bool removed = false;
+    // A box collider that is not turned: its shape is its box below, so a test of two such
+    // boxes reads nothing but this line.
+    bool unturnedBox = false;
+    // The next record of a collider on the same object (the object links to the first): the
+    // sync queues the colliders of a moved object from this line alone.
     ColliderRec* nextOnObject = nullptr;
     unsigned long order = 0;  // its place in the order of reports and of the sync
     Vec3 boxMin{0}, boxMax{0};
@@ -230,10 +235,8 @@ struct alignas(64) ColliderRec : InLinePool {
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
     // collision algorithms.
     std::unique_ptr<btCollisionObject> sensor;
-    // Where it is in the world's list of colliders; taken out of the world (its pairs go at
-    // the next sync).
+    // Where it is in the world's list of colliders.
     std::size_t slot = 0;
-    bool removed = false;
     RigidBody* attached = nullptr;
     std::vector<GridCell*> moreCells;
 };
@@ -723,6 +726,11 @@ struct PhysicsWorld::Impl {
     // shape the record does not keep track of (mesh colliders: their primitive may come from
     // the object's renderer) on every sync.
     std::vector<std::pair<unsigned long, ColliderRec*>> syncQueue;
+    // The links of objects that moved since the last sync (an object's link is the first
+    // record of its colliders): a move only notes it here, the next sync queues the records,
+    // so a move does not wait on a record's memory. Records taken out since stay alive until
+    // that sync (in `removed`), so a link noted for one is still sound to follow.
+    std::vector<ColliderRec*> movedLinks;
     std::vector<ColliderRec*> alwaysRead;
     unsigned long fieldWritesSeen = ~0ul, bodyFieldWritesSeen = ~0ul;
     bool syncQueueHasRemoved = false;
@@ -861,10 +869,12 @@ struct PhysicsWorld::Impl {
         if (!r.isBox) {
             btVector3 lo, hi;
             r.shape->getAabb(r.world, lo, hi);
+            r.unturnedBox = false;
             r.boxMin = fromBt(lo);
             r.boxMax = fromBt(hi);
             return;
         }
+        r.unturnedBox = r.world.getBasis() == btMatrix3x3::getIdentity();
         const btMatrix3x3 turn = r.world.getBasis().absolute();
         const btVector3 extent = r.boxHalf.dot3(turn[0], turn[1], turn[2]);
         r.boxMin = fromBt(r.world.getOrigin() - extent);
@@ -1137,6 +1147,17 @@ struct PhysicsWorld::Impl {
     /// `dynamics` false brings only the contact finder up to date (after the write-back).
     /// `stepStart`: the first sync of a step, which moves the kinematic bodies' poses on by a
     /// step; while `holding` (nothing to simulate) their poses stay in their records.
+    /// Queues the colliders of the objects that moved (each once, those taken out not at all).
+    void queueMoved() {
+        const std::size_t n = movedLinks.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 8 < n) __builtin_prefetch(movedLinks[i + 8]);
+            for (ColliderRec* r = movedLinks[i]; r; r = r->nextOnObject)
+                if (!r->removed) queueSync(*r);
+        }
+        movedLinks.clear();
+    }
+
     void sync(bool dynamics, bool stepStart = false) {
         // Pairs are looked for as the colliders are worked out only in the first sync of a
         // step that simulates nothing (no later sync, no write-back, moves them again before
@@ -1144,6 +1165,7 @@ struct PhysicsWorld::Impl {
         const bool search = stepStart && holding && contactDirty.empty();
         foundInSync = search;
         found.clear();
+        queueMoved();
         // Colliders taken out leave the queue before their records can go.
         if (syncQueueHasRemoved) {
             syncQueueHasRemoved = false;
@@ -1163,17 +1185,26 @@ struct PhysicsWorld::Impl {
                 const ColliderRec& ahead = *syncQueue[i + 4].second;
                 if (all || ahead.readFields) __builtin_prefetch(&ahead.collider->isTrigger);
                 __builtin_prefetch(ahead.object);
+                if (search) __builtin_prefetch(&ahead.cellLo);
             }
             if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
-                // It moved: the lines of its record that a move works on.
-                const char* ahead = reinterpret_cast<const char*>(syncQueue[i + 2].second);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 128);
-                __builtin_prefetch(ahead + 192);
-                __builtin_prefetch(ahead + 256);
+                // It moved: the lines of its record that a move works on, and the cells its
+                // search will read.
+                const ColliderRec& ahead = *syncQueue[i + 2].second;
+                const char* line = reinterpret_cast<const char*>(&ahead);
+                __builtin_prefetch(line);
+                __builtin_prefetch(line + 128);
+                __builtin_prefetch(line + 192);
+                if (search) prefetchCells(ahead);
+                else __builtin_prefetch(line + 256);
             }
-            // The cells its search will read, once the line that lists them has come.
-            if (search && i + 1 < n) prefetchCells(*syncQueue[i + 1].second);
+            // The colliders in those cells.
+            if (search && i + 1 < n) {
+                const ColliderRec& ahead = *syncQueue[i + 1].second;
+                const std::size_t cells = cellCount(ahead);
+                for (std::size_t k = 0; k < cells; ++k)
+                    cellOf(ahead, k)->forEach([](const ColliderRec* o) { __builtin_prefetch(o); });
+            }
             ColliderRec& r = *syncQueue[i].second;
             r.syncQueued = false;
             refreshCollider(r, all);
@@ -1308,7 +1339,15 @@ struct PhysicsWorld::Impl {
     /// distance. A trigger meeting a box, as boxes, only needs to know whether they overlap,
     /// not where: that is answered by separating axes, without contact points.
     bool touches(const ColliderRec& a, const ColliderRec& b) {
-        if ((a.searchTrigger || b.searchTrigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        if (a.searchTrigger || b.searchTrigger) {
+            // Two unturned boxes overlap where their boxes do.
+            if (a.unturnedBox && b.unturnedBox) {
+                for (int i = 0; i < 3; ++i)
+                    if (a.boxMin[i] > b.boxMax[i] || b.boxMin[i] > a.boxMax[i]) return false;
+                return true;
+            }
+            if (a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        }
         const btCollisionShape* sa = a.shape.get();
         const btCollisionShape* sb = b.shape.get();
         a.sensor->setWorldTransform(a.world);
@@ -1370,8 +1409,15 @@ struct PhysicsWorld::Impl {
                 contactDirty[i]->dirtyIndex = static_cast<std::uint32_t>(i);
         }
         current.clear();
-        for (const Pair& p : touching)
+        const std::size_t nt = touching.size();
+        for (std::size_t i = 0; i < nt; ++i) {
+            if (i + 8 < nt) {
+                __builtin_prefetch(touching[i + 8].a);
+                __builtin_prefetch(touching[i + 8].b);
+            }
+            const Pair& p = touching[i];
             if (p.a->dirtyPass != pass && p.b->dirtyPass != pass) current.push_back(p);
+        }
         // The sync found the pairs of those that moved already, unless a later one moved them
         // again.
         const bool searched = foundInSync;
@@ -1575,9 +1621,7 @@ void PhysicsWorld::bodyChanged(RigidBody& b) {
     if (BodyRec* r = Impl::live(b)) r->partsDirty = true;
 }
 
-void PhysicsWorld::objectMoved(void* link) {
-    for (auto* r = static_cast<ColliderRec*>(link); r; r = r->nextOnObject) impl_->queueSync(*r);
-}
+void PhysicsWorld::objectMoved(void* link) { impl_->movedLinks.push_back(static_cast<ColliderRec*>(link)); }
 
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
     Impl& I = *impl_;

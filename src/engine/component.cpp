@@ -8,10 +8,6 @@
 
 namespace rs {
 
-// Two cache lines: what the frame loop reads, then what set-up, ending and faults read (a
-// class's own fields start after it, on the second line).
-static_assert(sizeof(void*) != 8 || sizeof(Component) == 128);
-
 Engine& Component::engine() const { return object_->scene().engine(); }
 Scene& Component::scene() const { return object_->scene(); }
 

@@ -69,13 +69,13 @@ void Engine::frame(float realSeconds) {
 
     // 3. Frame ticks.
     runPendingStarts();
-    forEachEnabled(Scene::kUpdateList, &Component::update, "update");
+    forEachEnabled(scene_->updaters_, &Component::update, "update");
 
     // 4. Timed sequences and delayed calls that have come due.
     runDue();
 
     // 5. Late frame ticks.
-    forEachEnabled(Scene::kLateUpdateList, &Component::lateUpdate, "lateUpdate");
+    forEachEnabled(scene_->lateUpdaters_, &Component::lateUpdate, "lateUpdate");
 
     // 6. A scene load requested during the frame.
     if (pendingLoad_) performLoad();
@@ -98,30 +98,30 @@ void Engine::runPendingStarts() {
     }
 }
 
-void Engine::forEachEnabled(int listIndex, void (Component::*hook)(), const char* name) {
-    const Scene::TickList& list = scene_->tickLists_[listIndex];
-    // Components added during the pass wait for the next frame (they have had no set-up yet):
-    // the pass ends with the one that was last when it began.
-    Component* const last = list.last;
-    // The list runs through the components, so that walking it reads only the line of each
-    // that the hook reads anyway. A long one outgrows the caches; components made one after
-    // another lie one after another (see line_pool.hpp), which the processor's own
-    // prefetching follows, and so do their objects.
-    for (Component* c = list.first; c;) {
-        Component* const next = c == last ? nullptr : c->nextTick_[listIndex];
-        if (c->hookEnabled_ && c->started_ && !c->unlisted_) {
+void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
+    // Components added during the pass wait for the next frame (they have had no set-up yet).
+    const std::size_t n = list.size();
+    // A long list outgrows the caches: the components a few places ahead are asked for early,
+    // so that their memory arrives while earlier hooks run. Their objects are not: reaching
+    // one means reading the component ahead of time, and objects made one after another lie
+    // one after another (see line_pool.hpp), which the processor's own prefetching follows
+    // (asking for them cost a 16x frame's tick pass about 4%).
+    constexpr std::size_t kComponentAhead = 16;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
+        Component* c = list[i];
+        if (c && c->hookEnabled_ && c->started_) {
             try {
                 (c->*hook)();
             } catch (const std::exception& e) {
                 reportFault(*c, name, e);
             }
         }
-        c = next;
     }
 }
 
 void Engine::physicsTick() {
-    forEachEnabled(Scene::kFixedUpdateList, &Component::fixedUpdate, "fixedUpdate");
+    forEachEnabled(scene_->fixedUpdaters_, &Component::fixedUpdate, "fixedUpdate");
     contacts_.clear();
     scene_->physics().step(kPhysicsStep, contacts_);
     dispatchContacts();
@@ -135,7 +135,7 @@ void Engine::dispatchContacts() {
             for (std::size_t i = 0; i < o.components().size(); ++i) {
                 Component* c = o.components()[i].get();
                 if (!c->hookEnabled_ || !c->started_) continue;
-                if (kind == ContactEvent::TriggerStay && !c->hearsStay_) continue;
+                if (kind == ContactEvent::TriggerStay && c->type_ && !c->type_->triggerStay) continue;
                 try {
                     switch (kind) {
                         case ContactEvent::TriggerEnter: c->onTriggerEnter(other); break;
@@ -410,7 +410,7 @@ void Engine::runDue() {
             const Run& r = runs_[i];
             if (!r.handle || r.cancelled) continue;
             if (r.ready <= time_)
-                due_.push_back({r.due, r.order, false, i});
+                due_.push_back({static_cast<std::uint32_t>(i), false});
             else
                 next = std::min(next, r.ready);
         }
@@ -438,13 +438,19 @@ void Engine::runDue() {
         }
         calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(kept), calls_.end());
         for (std::size_t i = 0; i < dueCalls_.size(); ++i)
-            due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
+            due_.push_back({static_cast<std::uint32_t>(i), true});
         nextCallReady_ = next;
     }
     if (due_.empty()) return;
     // The runs and the calls are each usually gathered in order already (they were scheduled
     // in due order): then the two are merged, or nothing is done at all.
-    const auto earlier = [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; };
+    const auto earlier = [this](const Due& a, const Due& b) {
+        const double ad = a.call ? dueCalls_[a.index].due : runs_[a.index].due;
+        const double bd = b.call ? dueCalls_[b.index].due : runs_[b.index].due;
+        if (ad != bd) return ad < bd;
+        return (a.call ? dueCalls_[a.index].order : runs_[a.index].order) <
+               (b.call ? dueCalls_[b.index].order : runs_[b.index].order);
+    };
     const auto callsFrom = due_.begin() + static_cast<std::ptrdiff_t>(dueRuns);
     if (!std::is_sorted(due_.begin(), callsFrom, earlier) || !std::is_sorted(callsFrom, due_.end(), earlier)) {
         std::sort(due_.begin(), due_.end(), earlier);
@@ -454,55 +460,24 @@ void Engine::runDue() {
         due_.swap(dueMerged_);
     }
     inScheduler_ = true;  // run indices stay valid until every due one has had its turn
-    // Many come due at once in a large scene, and each step reads along a chain that lies
-    // anywhere in memory: the run's frame, its owner, the owner's object, and often that
-    // object's first child. The steps a few places ahead are asked for early, one link of
-    // the chain at a time, each link read only once the one before it should have arrived
-    // (and only while its owner is still there).
-    const auto line = [](const void* p, std::size_t offset = 0) {
-        __builtin_prefetch(static_cast<const char*>(p) + offset);
-    };
-    const auto ownerOf = [this](const Due& d) -> const Component* {
-        if (d.call) return dueCalls_[d.index].life->alive ? dueCalls_[d.index].owner : nullptr;
-        return runs_[d.index].handle ? runs_[d.index].owner : nullptr;
-    };
-    const auto askAhead = [&](std::size_t k) {
-        const std::size_t n = due_.size();
-        if (k + 12 < n) {
-            const Due& d = due_[k + 12];
-            if (d.call) {
-                line(dueCalls_[d.index].life.get());
-                line(dueCalls_[d.index].owner);
-            } else if (runs_[d.index].handle) {
-                // The frame, and the owner with the fields of its own class (its second line).
-                line(runs_[d.index].handle.address());
-                line(runs_[d.index].handle.address(), 64);
-                line(runs_[d.index].owner);
-                line(runs_[d.index].owner, 64);
-            }
-        }
-        if (k + 8 < n) {
-            if (const Component* owner = ownerOf(due_[k + 8])) {
-                if (due_[k + 8].call) line(owner, 64);
-                line(owner->object_);
-                line(&owner->object_->children_);
-            }
-        }
-        if (k + 5 < n) {
-            if (const Component* owner = ownerOf(due_[k + 5]))
-                if (!owner->object_->children_.empty()) line(owner->object_->children_.data());
-        }
-        if (k + 2 < n) {
-            if (const Component* owner = ownerOf(due_[k + 2]))
-                if (!owner->object_->children_.empty()) {
-                    const GameObject* child = owner->object_->children_.front().get();
-                    line(child);
-                    line(&child->components_);
-                }
+    // Many come due at once in a large scene: a run's frame and its owner a few places ahead
+    // are asked for early, then the owner's object (its flags and transform, and the line
+    // with its children and components).
+    const auto prefetchOwner = [this](const Due& d, bool object) {
+        const Component* owner = d.call ? dueCalls_[d.index].owner : runs_[d.index].owner;
+        if (!object) {
+            __builtin_prefetch(owner);
+            if (!d.call) __builtin_prefetch(runs_[d.index].handle.address());
+        } else if (d.call ? dueCalls_[d.index].life->alive : bool(runs_[d.index].handle)) {
+            // Only an owner still there is read.
+            __builtin_prefetch(owner->object_);
+            __builtin_prefetch(&owner->object_->children_);
         }
     };
+    constexpr std::size_t kOwnerAhead = 8, kObjectAhead = 4;
     for (std::size_t k = 0; k < due_.size(); ++k) {
-        askAhead(k);
+        if (k + kOwnerAhead < due_.size()) prefetchOwner(due_[k + kOwnerAhead], false);
+        if (k + kObjectAhead < due_.size()) prefetchOwner(due_[k + kObjectAhead], true);
         const Due& d = due_[k];
         if (d.call) {
             const Call& c = dueCalls_[d.index];
@@ -515,6 +490,8 @@ void Engine::runDue() {
         }
     }
     inScheduler_ = false;
+    // The calls let go of their owners' liveness now, while its memory was just read.
+    dueCalls_.clear();
     compactRuns();
 }
 

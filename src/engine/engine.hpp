@@ -166,11 +166,11 @@ private:
         bool executing = false;
         bool listed = true;  // still in its owner's list of runs
     };
+    // A run or call that is due, by its place in runs_ or dueCalls_ (its due time and order
+    // are read from there: the list of what is due stays small).
     struct Due {
-        double due;
-        unsigned long order;
+        std::uint32_t index;
         bool call;
-        std::size_t index;
     };
     struct Call {
         Component* owner;
@@ -195,7 +195,7 @@ private:
     void sweepCalls();
     void performLoad();
     void loadEntry(int index);
-    void forEachEnabled(int listIndex, void (Component::*hook)(), const char* name);
+    void forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
 
     Options options_;
     std::optional<std::string> lastEcho_;  // the last console line written to stderr

@@ -69,15 +69,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
     // The components whose class has a frame tick, late frame tick or physics tick, in
-    // creation order: the frame loop visits only these. Each list runs through its
-    // components (Component::nextTick_); one that leaves is closed up in the next compact().
-    struct TickList {
-        Component* first = nullptr;
-        Component* last = nullptr;
-    };
-    enum TickListIndex { kUpdateList, kLateUpdateList, kFixedUpdateList };
-    TickList tickLists_[Component::kTickLists];
-    void closeUpTickLists();
+    // creation order: the frame loop visits only these.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
+    std::vector<Component*> fixedUpdaters_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> activation_;  // objects whose shown state is changing, hooks pending
     // Components listed whose class has its own trigger-stay hook: while there are none, the

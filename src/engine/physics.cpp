@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 
 #include "engine/engine.hpp"
@@ -250,26 +251,32 @@ static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 ||
 /// A switched-on rigid body. The first two lines hold what the sync of every body reads on
 /// every tick.
 struct alignas(64) BodyRec : InLinePool {
-    RigidBody* rb = nullptr;
+    // The first line: what the sync of a kinematic body that only moves reads and writes while
+    // the world has nothing to simulate.
     GameObject* object = nullptr;  // the body's
     unsigned long poseVersion = ~0ul;
-    // The settings last given to Bullet.
-    float mass = 1;
-    bool kinematic = false;
-    bool gravity = true;
+    bool kinematic = false;  // as last given to Bullet
     bool partsDirty = true;
     // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
     bool boxStale = true;
     // A kinematic body moved while the world held still: Bullet has not been told yet.
     bool posePending = false;
-    bool countedDynamic = false;  // counted in the world's dynamic bodies
-    // A kinematic body's pose as last read and its pose at the step before, and how fast it
-    // moved between them: while the world has nothing to simulate, these stand in for Bullet's.
+    // Its turn at the step before (`prevRot`) is its turn now, bit for bit: a body that
+    // moves without turning leaves `prevRot` alone.
+    bool turnSettled = true;
+    // A kinematic body's pose as last read, and its position at the step before: while the
+    // world has nothing to simulate, these stand in for Bullet's (its velocity is worked out
+    // from them; see heldVelocity).
     Vec3 pos{0};
     Quat rot{1, 0, 0, 0};
-    Quat prevRot{1, 0, 0, 0};
     Vec3 prevPos{0};
-    Vec3 vel{0};
+
+    RigidBody* rb = nullptr;
+    // The other settings last given to Bullet.
+    float mass = 1;
+    bool gravity = true;
+    bool countedDynamic = false;  // counted in the world's dynamic bodies
+    Quat prevRot{1, 0, 0, 0};  // its turn at the step before
     std::unique_ptr<btRigidBody> body;
     // The colliders that report for it (its parts among them), in order of entry.
     std::vector<ColliderRec*> members;
@@ -277,7 +284,10 @@ struct alignas(64) BodyRec : InLinePool {
     int parts = 0;
     std::size_t slot = 0;  // where it is in the world's list of bodies
 };
-static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 || offsetof(BodyRec, body) + sizeof(void*) <= 128);
+static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 || offsetof(BodyRec, rb) == 64);
+
+/// Whether two turns are the same bit for bit.
+bool sameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
 
 /// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
 /// since the last step keeps its box, and one that moved without turning gets its velocity
@@ -766,8 +776,15 @@ struct PhysicsWorld::Impl {
     bool holding = false;
     bool lastStepHeld = false;
     float stepDt = 0;
+    float heldDt = 0;  // the time of the last step that held still (not 0)
     std::size_t pendingPoses = 0;
     unsigned long nextOrder = 1;
+
+    /// How fast a kinematic body moved in the last step that held still, as Bullet works it
+    /// out.
+    Vec3 heldVelocity(const BodyRec& b) const {
+        return heldDt != 0 ? (b.pos - b.prevPos) * (1 / heldDt) : Vec3(0);
+    }
 
     static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
     static BodyRec* rec(const RigidBody& b) { return static_cast<BodyRec*>(b.physicsHandle); }
@@ -1064,7 +1081,7 @@ struct PhysicsWorld::Impl {
             body.setInterpolationWorldTransform(body.getWorldTransform());
             b.pos = b.prevPos = fromBt(body.getWorldTransform().getOrigin());
             b.rot = b.prevRot = fromBt(body.getWorldTransform().getRotation());
-            b.vel = Vec3(0);
+            b.turnSettled = true;
         }
         body.setActivationState(DISABLE_DEACTIVATION);
     }
@@ -1107,7 +1124,7 @@ struct PhysicsWorld::Impl {
         body.setInterpolationWorldTransform(withinStep ? was : now);
         b.boxStale = true;
         if (withinStep) return;
-        btVector3 linear = toBt(b.vel), angular(0, 0, 0);
+        btVector3 linear = toBt(heldVelocity(b)), angular(0, 0, 0);
         if (stepDt != 0 && !(now.getBasis() == was.getBasis()))
             btTransformUtil::calculateVelocity(was, now, stepDt, linear, angular);
         body.setLinearVelocity(linear);
@@ -1223,7 +1240,7 @@ struct PhysicsWorld::Impl {
             if (i + 8 < nb) {
                 const char* ahead = reinterpret_cast<const char*>(bodies[i + 8].get());
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
+                if (!holding || bodyFields) __builtin_prefetch(ahead + 64);
             }
             if (i + 4 < nb) {
                 if (bodyFields) __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
@@ -1247,20 +1264,28 @@ struct PhysicsWorld::Impl {
                 if (!holding) flushPose(*b, false);
                 if (stepStart) {
                     b->prevPos = b->pos;
-                    b->prevRot = b->rot;
+                    if (!b->turnSettled) {
+                        b->prevRot = b->rot;
+                        b->turnSettled = true;
+                    }
                 }
                 if (moved) {
                     b->pos = o.position();
-                    b->rot = o.rotation();
+                    const Quat rot = o.rotation();
+                    if (!sameBits(rot, b->rot)) {
+                        b->rot = rot;
+                        b->turnSettled = false;
+                    }
                 }
                 if (holding) {
-                    // Bullet's copy waits; the velocity is worked out as Bullet would.
+                    // Bullet's copy waits; the velocity is worked out as Bullet would, from
+                    // this step's time.
                     if (moved) {
                         b->poseVersion = o.transformVersion();
                         if (!b->posePending) ++pendingPoses;
                         b->posePending = true;
                     }
-                    if (stepDt != 0) b->vel = (b->pos - b->prevPos) * (1 / stepDt);
+                    if (stepDt != 0) heldDt = stepDt;
                     continue;
                 }
             }
@@ -1658,7 +1683,7 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
 Vec3 PhysicsWorld::velocity(const RigidBody& b) const {
     const BodyRec* r = Impl::live(b);
     if (!r) return Vec3(0);
-    return impl_->lastStepHeld && r->kinematic ? r->vel : fromBt(r->body->getLinearVelocity());
+    return impl_->lastStepHeld && r->kinematic ? impl_->heldVelocity(*r) : fromBt(r->body->getLinearVelocity());
 }
 
 void PhysicsWorld::setVelocity(RigidBody& b, const Vec3& v) {

@@ -2,6 +2,7 @@
 // colliders following their transforms, shapes and raycasts.
 #include "engine/physics.hpp"
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -997,6 +998,29 @@ TEST(PhysicsBodies, AKinematicBodysVelocityFollowsItsMovesWhetherOrNotAnythingIs
         }
         w.ticks(1);
         EXPECT_EQ(rb.velocity(), Vec3(0));
+    }
+}
+
+TEST(PhysicsBodies, AKinematicBodyTurnedWhileNothingWasSimulatedTellsBulletHowFastItTurned) {
+    // While the world has nothing to simulate, a kinematic body's moves wait in the world's
+    // own record; a controller asking for Bullet's body gets it as it moved in the last tick,
+    // the turn included, whether it turned in the ticks before or held its heading.
+    World w([](rs::Scene& s) {
+        auto& cart = place(s.addRoot("Cart"), {0, 5, 0});
+        box(cart, {1, 1, 1});
+        body(cart, Body::Kinematic);
+    });
+    w.ticks(1);
+    rs::GameObject& cart = w.at("Cart");
+    auto& rb = *cart.getComponent<rs::RigidBody>();
+    const float turns[] = {6, 6, 0, 0, 6, 12, 0, -6};  // degrees a tick about Y
+    for (int i = 0; i < 8; ++i) {
+        cart.setPosition(cart.position() + Vec3(0.1f, 0, 0));
+        cart.rotate({0, turns[i], 0});
+        w.ticks(1);
+        const btRigidBody* bullet = w.app.scene().physics().bulletBody(rb);
+        EXPECT_NEAR(bullet->getAngularVelocity().y(), glm::radians(turns[i]) / 0.02f, 1e-2f) << "tick " << i;
+        EXPECT_NEAR(bullet->getLinearVelocity().x(), 5, 1e-3f) << "tick " << i;
     }
 }
 

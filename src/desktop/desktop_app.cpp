@@ -275,11 +275,10 @@ DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
 void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     auto loading = engine.onSceneLoading;
     engine.onSceneLoading = [this, loading] {
-        // The 3D picture goes back before the next scene is built, so the load's peak (the
-        // scene's files read, its objects made) does not come on top of it. The still frames'
-        // pictures are only dropped: Mesa's software renderer keeps the memory of a deleted
-        // window copy or widget picture, so the new scene's are drawn into the same storage.
-        if (windowCopy_) windowCopy_->drop();
+        // The 3D picture and the window's copy go back before the next scene is built, so the
+        // load's peak (the scene's files read, its objects made) does not come on top of them.
+        // The widgets' picture is only dropped: the new scene's is drawn into the same storage.
+        if (windowCopy_) windowCopy_->forget();
         if (widgetLayer_) widgetLayer_->drop();
         if (renderer_) renderer_->handBackPicture();
         stillFrames_ = 0;
@@ -564,6 +563,10 @@ void DesktopApp::draw(float seconds) {
     ImDrawData& widgets = *ImGui::GetDrawData();
     const bool still = !measureQuality_ && renderer_->keepsPicture(view_, pixelsW, pixelsH) &&
                        widgetLayer_->sameAsLast(widgets, painter_->panels(), pixelsW, pixelsH);
+    // A frame unlike the last hands the copy back before anything is drawn: a software
+    // renderer keeps pictures in the process's own memory, and the copy is needed again only
+    // once the window stands still (then made afresh), not next to a picture drawn anew.
+    if (!still) windowCopy_->forget();
 
     if (costTimer_) costTimer_->beginDrawing();
     shownAsBefore_ = still && windowCopy_->holds(pixelsW, pixelsH);
@@ -581,11 +584,13 @@ void DesktopApp::draw(float seconds) {
     widgetLayer_->draw(widgets, painter_->panels(), pixelsW, pixelsH);
     // The third frame alike is kept for the frames after it: a single frame alike between
     // moving ones (no physics tick in it, a camera that paused) is not worth the copy.
+    // Until the picture is drawn again only its colours are read: its depth goes back first,
+    // so the copy is not made on top of it.
     stillFrames_ = still ? stillFrames_ + 1 : 0;
-    if (stillFrames_ == 2)
+    if (stillFrames_ == 2) {
+        renderer_->handBackPictureDepth();
         windowCopy_->keep(pixelsW, pixelsH);
-    else if (!still)
-        windowCopy_->drop();
+    }
     if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
     if (costTimer_) costTimer_->endDrawing();
 }
@@ -618,11 +623,12 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
 
 void DesktopApp::startSceneAfresh() {
     freshScene_ = false;
-    // The last scene's still frames are not this one's: their pictures are dropped, and this
-    // one's are drawn into the same storage once it stands still. Handing the storage back
-    // would not lower the peak: Mesa's software renderer keeps a deleted texture's memory, so
-    // the new scene's pictures would come on top of it.
-    windowCopy_->drop();
+    // The last scene's still frames are not this one's: the window's copy is handed back (made
+    // again once this scene stands still), and the widgets' picture dropped, this scene's
+    // drawn into the same storage. Mesa's software renderer keeps a deleted texture's memory
+    // while a frame it queued still names it, which a widgets' picture drawn in a scene's
+    // last frames may be: a new one would come on top of it.
+    windowCopy_->forget();
     widgetLayer_->drop();
     stillFrames_ = 0;
     if (costTimer_ && scaleStartsSmall_) {

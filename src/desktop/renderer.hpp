@@ -52,6 +52,10 @@ public:
     /// Hands the High look's picture back (the next draw() makes one again), the frame still
     /// drawing from it finished first.
     void handBackPicture();
+    /// Hands back the depth buffer the High look's picture was drawn with, the picture itself
+    /// kept: a frame showing the same needs only its colours (the next picture drawn makes
+    /// the depth again). For still frames, whose memory is better spent on their copies.
+    void handBackPictureDepth();
     /// Whether draw() of `frame` at this size would keep the picture it holds (the high look,
     /// the same frame at the same picture scale): only its last pass would run again.
     bool keepsPicture(const FrameView& frame, int width, int height) const {
@@ -90,6 +94,7 @@ private:
     void releaseHighResources();
     /// Makes the picture this size; true when it was made afresh (what it held is gone).
     bool resizeTarget(int width, int height);
+    void makeTargetDepth();
     void detachTarget();
     void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);

@@ -27,6 +27,7 @@
 #include "desktop/startup_timeline.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
 #include "desktop/widget_painter.hpp"
+#include "desktop/queued_frames.hpp"
 #include "desktop/window_copy.hpp"
 
 namespace railsite::desktop {
@@ -41,7 +42,8 @@ std::string sceneList(const rs::Engine& engine) {
 
 // Loading a scene and drawing its first frame (the driver compiling what it draws) free much
 // of what they took, but the C library keeps those pages in its heap. Handed back once a
-// scene's first frame is shown, they no longer count towards what the game holds in play.
+// scene is built and again once its first frame is shown, they no longer count towards what
+// the game holds in play.
 void handBackFreeHeap() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -212,6 +214,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     GraphicsQuality quality = graphicsQualityFromName(chosen)
                                   .value_or(mode_ == Mode::Play ? GraphicsQuality::High : GraphicsQuality::Low);
     measureQuality_ = mode_ == Mode::Play && chosen.empty();
+    queuedFrames_ = std::make_unique<QueuedFrames>(isSoftwareRenderer(rendererName()));
     try {
         try {
             renderer_ = std::make_unique<Renderer>(quality);
@@ -225,6 +228,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
     if (measureQuality_) windowed_.graphics.clear();
+    renderer_->letGoOfDeletedWith(queuedFrames_.get());
     markStartup("the renderer made");
     choosePictureScale(settings);
 
@@ -251,7 +255,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
     try {
-        widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData);
+        widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData, queuedFrames_.get());
         windowCopy_ = std::make_unique<WindowCopy>();
     } catch (const GraphicsError& e) {
         throw StartupError(std::string("railsite: ") + e.what());
@@ -275,12 +279,12 @@ DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
 void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     auto loading = engine.onSceneLoading;
     engine.onSceneLoading = [this, loading] {
-        // The 3D picture and the window's copy go back before the next scene is built, so the
-        // load's peak (the scene's files read, its objects made) does not come on top of them.
-        // The widgets' picture is only dropped: the new scene's is drawn into the same storage.
+        // The pictures go back before the next scene is built, so the load's peak (the scene's
+        // files read, its objects made) and its first frames do not come on top of them.
         if (windowCopy_) windowCopy_->forget();
-        if (widgetLayer_) widgetLayer_->drop();
+        if (widgetLayer_) widgetLayer_->forget();
         if (renderer_) renderer_->handBackPicture();
+        if (queuedFrames_) queuedFrames_->letGoOfDeleted();
         stillFrames_ = 0;
         if (loading) loading();
     };
@@ -288,6 +292,10 @@ void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
         sceneChanged_ = true;
         freshScene_ = true;
+        // What building the scene and taking down the last one freed goes back before the new
+        // scene's first frame comes on top (its drawing states built), and what that frees
+        // once it is shown.
+        handBackFreeHeap();
         handBackHeap_ = true;
         pointers_.releaseAll();
         if (previous) previous(scene);
@@ -335,6 +343,7 @@ void DesktopApp::close(bool rememberWindow) {
     painter_.reset();
     costTimer_.reset();
     renderer_.reset();
+    queuedFrames_.reset();
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     inFlight_ = nullptr;
     closeCompileContext();

@@ -5,6 +5,7 @@
 #include "desktop/renderer.hpp"
 
 #include "desktop/gl_program.hpp"
+#include "desktop/queued_frames.hpp"
 #include "desktop/startup_timeline.hpp"
 
 #include "desktop/gl.hpp"
@@ -797,6 +798,7 @@ bool Renderer::resizeTarget(int width, int height) {
         glDeleteRenderbuffers(1, &targetDepth_);
         targetColor_ = targetDepth_ = 0;
         glFinish();
+        if (queuedFrames_) queuedFrames_->letGoOfDeleted();
     }
     // A texture's storage is fixed once made: a new size needs a new texture.
     glGenTextures(1, &targetColor_);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "desktop/gl_program.hpp"
+#include "desktop/queued_frames.hpp"
 #include "desktop/renderer.hpp"
 
 namespace railsite::desktop {
@@ -81,7 +82,7 @@ void joinBoxes(std::vector<PixelBox>& shapes, int gap, std::vector<PixelBox>& ou
     }
 }
 
-WidgetLayer::WidgetLayer(Render render) : render_(render) {
+WidgetLayer::WidgetLayer(Render render, QueuedFrames* queued) : render_(render), queuedFrames_(queued) {
     program_ = buildProgram("the widget picture shader", kLayVertex, kLayFragment);
     pictureUniform_ = glGetUniformLocation(program_, "uPicture");
     glGenVertexArrays(1, &vao_);
@@ -222,11 +223,18 @@ void WidgetLayer::makeTarget(int width, int height) {
     const bool wasteful = static_cast<long>(width_) * height_ > 2L * width * height;
     const bool anySize = std::exchange(anySize_, false);
     if (fbo_ && fits && (anySize || !wasteful)) return;
-    // The old picture first, so that the two are never held at once.
-    glDeleteFramebuffers(1, &fbo_);
-    glDeleteTextures(1, &texture_);
-    fbo_ = texture_ = 0;
-    width_ = height_ = 0;
+    // The old picture first, so that the two are never held at once (the frames drawing from
+    // it finished, and the driver let go of it).
+    if (fbo_) {
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteTextures(1, &texture_);
+        fbo_ = texture_ = 0;
+        width_ = height_ = 0;
+        if (queuedFrames_) {
+            glFinish();
+            queuedFrames_->letGoOfDeleted();
+        }
+    }
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);

@@ -37,12 +37,16 @@ struct PanelFill {
     unsigned color = 0;
 };
 
+class QueuedFrames;
+
 class WidgetLayer {
 public:
     /// Draws one frame's widgets: `render` draws ImGui's draw data into the bound framebuffer.
     using Render = void (*)(ImDrawData*);
 
-    explicit WidgetLayer(Render render);
+    /// `queued`, when given, lets the driver give back a picture deleted for one of another
+    /// size before the new one is made.
+    explicit WidgetLayer(Render render, QueuedFrames* queued = nullptr);
     ~WidgetLayer();
     WidgetLayer(const WidgetLayer&) = delete;
     WidgetLayer& operator=(const WidgetLayer&) = delete;
@@ -78,6 +82,7 @@ private:
     void lay(int width, int height);
 
     Render render_;
+    QueuedFrames* queuedFrames_;
     std::vector<std::uint8_t> signature_, previous_;  // what decides the picture, this frame and the last
     bool kept_ = false;  // the picture holds `previous_`
     bool anySize_ = false;  // dropped: the next picture takes the texture if it fits

@@ -12,7 +12,15 @@ QueuedFrames::~QueuedFrames() {
 
 void QueuedFrames::letGoOfDeleted() {
     if (!software_) return;
+    // Called between passes: what it changes of the drawing state is put back.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
     if (!fbo_[0]) {
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
         glGenTextures(2, texture_);
         glGenFramebuffers(2, fbo_);
         for (int i = 0; i < 2; ++i) {
@@ -21,7 +29,7 @@ void QueuedFrames::letGoOfDeleted() {
             glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_[i], 0);
         }
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     }
     // Each change of target ends a pass and queues it.
     glDisable(GL_SCISSOR_TEST);
@@ -30,8 +38,10 @@ void QueuedFrames::letGoOfDeleted() {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i % 2]);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glFlush();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 
 }  // namespace railsite::desktop

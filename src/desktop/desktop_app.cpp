@@ -575,7 +575,10 @@ void DesktopApp::draw(float seconds) {
     // A frame unlike the last hands the copy back before anything is drawn: a software
     // renderer keeps pictures in the process's own memory, and the copy is needed again only
     // once the window stands still (then made afresh), not next to a picture drawn anew.
-    if (!still) windowCopy_->forget();
+    if (!still && windowCopy_->held()) {
+        windowCopy_->forget();
+        queuedFrames_->letGoOfDeleted();
+    }
 
     if (costTimer_) costTimer_->beginDrawing();
     shownAsBefore_ = still && windowCopy_->holds(pixelsW, pixelsH);

@@ -13,8 +13,9 @@ QueuedFrames::~QueuedFrames() {
 void QueuedFrames::letGoOfDeleted() {
     if (!software_) return;
     // Called between passes: what it changes of the drawing state is put back.
-    GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLint drawn = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
@@ -39,7 +40,8 @@ void QueuedFrames::letGoOfDeleted() {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glFlush();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     if (scissor) glEnable(GL_SCISSOR_TEST);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
 }

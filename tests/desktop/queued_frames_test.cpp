@@ -26,13 +26,14 @@ TEST(QueuedFrames, LettingGoOfDeletedStorageLeavesTheDrawingStateAndTheBoundTarg
 
     struct Case {
         const char* name;
-        bool software, ownTarget, scissor, redOnly;
+        bool software, ownTarget, readsWindow, scissor, redOnly;
     };
     const Case cases[] = {
-        {"the window bound, nothing else set", true, false, false, false},
-        {"a picture bound, scissored, red only", true, true, true, true},
-        {"the window bound, scissored", true, false, true, false},
-        {"a picture bound, on a driver that keeps nothing", false, true, false, true},
+        {"the window bound, nothing else set", true, false, false, false, false},
+        {"a picture bound, scissored, red only", true, true, false, true, true},
+        {"a picture drawn into, the window read", true, true, true, false, false},
+        {"the window bound, scissored", true, false, false, true, false},
+        {"a picture bound, on a driver that keeps nothing", false, true, false, false, true},
     };
     QueuedFrames queued(true);
     QueuedFrames elsewhere(false);
@@ -51,19 +52,23 @@ TEST(QueuedFrames, LettingGoOfDeletedStorageLeavesTheDrawingStateAndTheBoundTarg
         }
         glColorMask(GL_TRUE, static_cast<GLboolean>(!c.redOnly), static_cast<GLboolean>(!c.redOnly), GL_TRUE);
         glBindTexture(GL_TEXTURE_2D, texture);
+        if (c.readsWindow) glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 
         (c.software ? queued : elsewhere).letGoOfDeleted();
 
-        GLint bound = -1, boundTexture = -1;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        GLint drawn = -1, read = -1, boundTexture = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-        EXPECT_EQ(bound, static_cast<GLint>(target));
+        EXPECT_EQ(drawn, static_cast<GLint>(target));
+        EXPECT_EQ(read, static_cast<GLint>(c.readsWindow ? 0 : target));
         EXPECT_EQ(boundTexture, static_cast<GLint>(texture));
         EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), static_cast<GLboolean>(c.scissor));
         std::array<GLboolean, 4> mask{};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask.data());
         EXPECT_EQ(mask, (std::array<GLboolean, 4>{GL_TRUE, static_cast<GLboolean>(!c.redOnly),
                                                   static_cast<GLboolean>(!c.redOnly), GL_TRUE}));
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         std::array<unsigned char, 4> pixel{};
         glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
         EXPECT_EQ(pixel, (std::array<unsigned char, 4>{51, 102, 153, 255})) << "the bound target's pixels untouched";

@@ -9,7 +9,10 @@
 
 namespace railsite {
 
-float ScreenLayout::scale() const { return std::min(width / kReferenceWidth, height / kReferenceHeight); }
+float ScreenLayout::scale() const {
+    if (height > width) return std::min(width / kUprightWidth, height / kReferenceWidth);
+    return std::min(width / kReferenceWidth, height / kReferenceHeight);
+}
 
 Rect ScreenLayout::rectOf(const rs::Widget& w) const {
     if (w.fillScreen) return Rect{glm::vec2(0), glm::vec2(width, height)};

@@ -22,6 +22,12 @@ namespace railsite {
 /// Widget layout is written for this screen; the window scales it.
 inline constexpr float kReferenceWidth = 1280;
 inline constexpr float kReferenceHeight = 720;
+/// How much of the reference screen's width a window held upright shows across. Fitting all
+/// of it made the controls on a phone held upright about half the size they have on the same
+/// phone held sideways, too small for a thumb; the controls at the two sides of every level
+/// still fit side by side in this width (the widest: the loader's buttons and its drive
+/// buttons). Centred widgets must not be wider than this.
+inline constexpr float kUprightWidth = 960;
 
 struct Rect {
     glm::vec2 min{0}, max{0};
@@ -35,7 +41,8 @@ struct ScreenLayout {
     float width = kReferenceWidth;
     float height = kReferenceHeight;
 
-    /// Reference pixels to window pixels: the whole reference screen fits the window.
+    /// Reference pixels to window pixels: the whole reference screen fits a window held
+    /// sideways; a window held upright shows kUprightWidth of it across.
     float scale() const;
     /// Where a widget is: its anchor is a point of the window, its position an offset from
     /// that point (y down) and its size a width and height, both in reference pixels.

@@ -69,13 +69,13 @@ void Engine::frame(float realSeconds) {
 
     // 3. Frame ticks.
     runPendingStarts();
-    forEachEnabled(scene_->updaters_, &Component::update, "update");
+    forEachEnabled(Scene::kUpdateList, &Component::update, "update");
 
     // 4. Timed sequences and delayed calls that have come due.
     runDue();
 
     // 5. Late frame ticks.
-    forEachEnabled(scene_->lateUpdaters_, &Component::lateUpdate, "lateUpdate");
+    forEachEnabled(Scene::kLateUpdateList, &Component::lateUpdate, "lateUpdate");
 
     // 6. A scene load requested during the frame.
     if (pendingLoad_) performLoad();
@@ -93,35 +93,51 @@ void Engine::runPendingStarts() {
         Component* c = list[i];
         if (c && c->hookEnabled_ && !c->started_) {
             c->started_ = true;
+            scene_->joinTickLists(*c);
             guarded(*c, "start", [c] { c->start(); });
         }
     }
 }
 
-void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
-    // Components added during the pass wait for the next frame (they have had no set-up yet).
-    const std::size_t n = list.size();
-    // A long list outgrows the caches: the components a few places ahead are asked for early,
-    // so that their memory arrives while earlier hooks run. Their objects are not: reaching
-    // one means reading the component ahead of time, and objects made one after another lie
-    // one after another (see line_pool.hpp), which the processor's own prefetching follows
-    // (asking for them cost a 16x frame's tick pass about 4%).
-    constexpr std::size_t kComponentAhead = 16;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
-        Component* c = list[i];
-        if (c && c->hookEnabled_ && c->started_) {
+void Engine::forEachEnabled(int listIndex, void (Component::*hook)(), const char* name) {
+    Scene::TickList& list = scene_->tickLists_[listIndex];
+    // The list holds only components set up and switched on, and runs through them, so that
+    // walking it reads only the line of each that its hook reads anyway. A long one outgrows
+    // the caches; components made one after another lie one after another (see
+    // line_pool.hpp), which the processor's own prefetching follows, and so do their objects.
+    // Components added during the pass have had no set-up yet and are not in it; one
+    // switched on during the pass joins it in its place, and is called if that is still ahead.
+    Component* before = nullptr;
+    for (Component* c = list.first; c;) {
+        if (c->hookEnabled_ && c->started_) {
+            // The next is read before the hook, so that reaching it does not wait for the
+            // hook, and again after it (on a line just read), as the hook may have put one next.
+            Component* next = c->nextTick_[listIndex];
             try {
                 (c->*hook)();
             } catch (const std::exception& e) {
                 reportFault(*c, name, e);
             }
+            if (c->nextTick_[listIndex] != next) next = c->nextTick_[listIndex];
+            before = c;
+            c = next;
+        } else {
+            // Switched off since it joined: it leaves until it is switched on again.
+            Component* next = c->nextTick_[listIndex];
+            if (before)
+                before->nextTick_[listIndex] = next;
+            else
+                list.first = next;
+            if (list.last == c) list.last = before;
+            c->nextTick_[listIndex] = nullptr;
+            c->onTickLists_ &= static_cast<std::uint8_t>(~(1u << listIndex));
+            c = next;
         }
     }
 }
 
 void Engine::physicsTick() {
-    forEachEnabled(scene_->fixedUpdaters_, &Component::fixedUpdate, "fixedUpdate");
+    forEachEnabled(Scene::kFixedUpdateList, &Component::fixedUpdate, "fixedUpdate");
     contacts_.clear();
     scene_->physics().step(kPhysicsStep, contacts_);
     dispatchContacts();
@@ -135,7 +151,7 @@ void Engine::dispatchContacts() {
             for (std::size_t i = 0; i < o.components().size(); ++i) {
                 Component* c = o.components()[i].get();
                 if (!c->hookEnabled_ || !c->started_) continue;
-                if (kind == ContactEvent::TriggerStay && c->type_ && !c->type_->triggerStay) continue;
+                if (kind == ContactEvent::TriggerStay && !c->hearsStay_) continue;
                 try {
                     switch (kind) {
                         case ContactEvent::TriggerEnter: c->onTriggerEnter(other); break;
@@ -306,7 +322,7 @@ void Engine::resume(std::size_t i) {
         r.ready = readyAt(r.due, p.waitSeconds);
         r.order = order_++;
     }
-    if (r.handle) nextReady_ = std::min(nextReady_, r.ready);
+    if (r.handle) nextRunReady_ = std::min(nextRunReady_, r.ready);
     compactRuns();
 }
 
@@ -379,7 +395,7 @@ void Engine::invoke(Component& owner, const std::string& method, float delay) {
     ++owner.pendingCalls_;
     calls_.push_back(Call{&owner, owner.liveness(), m, time_ + delay, readyAt(time_ + delay, delay), order_++,
                           owner.callRound_});
-    nextReady_ = std::min(nextReady_, calls_.back().ready);
+    nextCallReady_ = std::min(nextCallReady_, calls_.back().ready);
 }
 
 void Engine::endDelayedCalls(Component& owner) {
@@ -401,19 +417,24 @@ void Engine::runDue() {
     // Gather what is due, earliest first; runs and calls started now wait for the next frame.
     due_.clear();
     dueCalls_.clear();
-    if (time_ < nextReady_) return;
-    // The bound is worked out again from what is not due now; what runs now lowers it again.
-    double next = INFINITY;
-    for (std::size_t i = 0; i < runs_.size(); ++i) {
-        const Run& r = runs_[i];
-        if (!r.handle || r.cancelled) continue;
-        if (r.ready <= time_)
-            due_.push_back({r.due, r.order, false, i});
-        else
-            next = std::min(next, r.ready);
+    const bool runsDue = time_ >= nextRunReady_, callsDue = time_ >= nextCallReady_;
+    if (!runsDue && !callsDue) return;
+    // A bound is worked out again from what is not due now; what runs now lowers it again.
+    if (runsDue) {
+        double next = INFINITY;
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& r = runs_[i];
+            if (!r.handle || r.cancelled) continue;
+            if (r.ready <= time_)
+                due_.push_back({static_cast<std::uint32_t>(i), false});
+            else
+                next = std::min(next, r.ready);
+        }
+        nextRunReady_ = next;
     }
     const std::size_t dueRuns = due_.size();
-    if (!calls_.empty()) {
+    if (callsDue) {
+        double next = INFINITY;
         // One pass takes out what is due, in order, and leaves out the ended calls among it.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < calls_.size(); ++i) {
@@ -433,13 +454,19 @@ void Engine::runDue() {
         }
         calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(kept), calls_.end());
         for (std::size_t i = 0; i < dueCalls_.size(); ++i)
-            due_.push_back({dueCalls_[i].due, dueCalls_[i].order, true, i});
+            due_.push_back({static_cast<std::uint32_t>(i), true});
+        nextCallReady_ = next;
     }
-    nextReady_ = next;
     if (due_.empty()) return;
     // The runs and the calls are each usually gathered in order already (they were scheduled
     // in due order): then the two are merged, or nothing is done at all.
-    const auto earlier = [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; };
+    const auto earlier = [this](const Due& a, const Due& b) {
+        const double ad = a.call ? dueCalls_[a.index].due : runs_[a.index].due;
+        const double bd = b.call ? dueCalls_[b.index].due : runs_[b.index].due;
+        if (ad != bd) return ad < bd;
+        return (a.call ? dueCalls_[a.index].order : runs_[a.index].order) <
+               (b.call ? dueCalls_[b.index].order : runs_[b.index].order);
+    };
     const auto callsFrom = due_.begin() + static_cast<std::ptrdiff_t>(dueRuns);
     if (!std::is_sorted(due_.begin(), callsFrom, earlier) || !std::is_sorted(callsFrom, due_.end(), earlier)) {
         std::sort(due_.begin(), due_.end(), earlier);
@@ -479,6 +506,8 @@ void Engine::runDue() {
         }
     }
     inScheduler_ = false;
+    // The calls let go of their owners' liveness now, while its memory was just read.
+    dueCalls_.clear();
     compactRuns();
 }
 

@@ -166,11 +166,11 @@ private:
         bool executing = false;
         bool listed = true;  // still in its owner's list of runs
     };
+    // A run or call that is due, by its place in runs_ or dueCalls_ (its due time and order
+    // are read from there: the list of what is due stays small).
     struct Due {
-        double due;
-        unsigned long order;
+        std::uint32_t index;
         bool call;
-        std::size_t index;
     };
     struct Call {
         Component* owner;
@@ -195,7 +195,7 @@ private:
     void sweepCalls();
     void performLoad();
     void loadEntry(int index);
-    void forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
+    void forEachEnabled(int listIndex, void (Component::*hook)(), const char* name);
 
     Options options_;
     std::optional<std::string> lastEcho_;  // the last console line written to stderr
@@ -228,9 +228,11 @@ private:
     std::vector<Call> calls_;
     std::size_t deadRuns_ = 0;
     std::size_t deadCalls_ = 0;
-    // No run or call is ready before this time (a bound kept as they are scheduled), so that
-    // a frame with nothing due does not look through them all.
-    double nextReady_ = 0;
+    // No run is ready before the first time, and no call before the second (bounds kept as
+    // they are scheduled), so that a frame with nothing due does not look through them all,
+    // and a frame with only calls due (or only runs) does not look through the others.
+    double nextRunReady_ = 0;
+    double nextCallReady_ = 0;
     std::vector<Due> due_, dueMerged_;
     std::vector<Call> dueCalls_;
     unsigned long order_ = 0;

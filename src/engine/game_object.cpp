@@ -8,11 +8,11 @@
 
 namespace rs {
 
-// Five cache lines: what a turn reads (first), the scene and lists (second), what a move reads
-// besides (third), the world matrix, then the names.
+// Five cache lines (see the header): showing and reports, children and name, turning and
+// moving, the world, what is rarely read.
 static_assert(sizeof(void*) != 8 || sizeof(GameObject) == 320);
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+GameObject::GameObject(Scene& scene, std::string name) : name_(std::move(name)), scene_(&scene) {}
 
 GameObject::~GameObject() = default;
 
@@ -60,7 +60,7 @@ void GameObject::runActiveHooks(std::vector<GameObject*>& changed, std::size_t b
                     engine.guarded(*c, "awake", [c] { c->awake(); });
                 }
                 if (c->enabled_ && !c->hookEnabled_ && o->activeInHierarchy_) {
-                    c->hookEnabled_ = true;
+                    c->switchHooks(true);  // a component set up before joins the tick lists again
                     if (!c->started_) engine.noteStartPending();
                     engine.guarded(*c, "onEnable", [c] { c->onEnable(); });
                 }
@@ -172,25 +172,42 @@ void GameObject::markWorldStale(unsigned long version) {
     worldVersion_ = version;
     if (physicsWatched_) scene_->physics().objectMoved(physicsLink_);
     if (hadChildren_)
-        for (auto& c : children_) c->markWorldStale(version);
+        for (auto& c : children_) {
+            c->aboveStale_ = true;
+            c->markWorldStale(version);
+        }
 }
 
 void GameObject::refreshWorld() const {
-    glm::mat4 m = glm::mat4_cast(localRot_);
-    m[0] *= localScale_.x;
-    m[1] *= localScale_.y;
-    m[2] *= localScale_.z;
-    m[3] = glm::vec4(localPos_, 1);
-    if (parent_) {
-        const glm::mat4& above = parent_->worldMatrix();
-        world_ = above * m;
-        worldRot_ = parent_->worldRot_ * localRot_;
-        worldPos_ = Vec3(above * glm::vec4(localPos_, 1));
-    } else {
-        world_ = m;
-        worldRot_ = localRot_;
-        worldPos_ = localPos_;
+    // The local matrix's rows: the rotation's axes, scaled, beside the position.
+    const glm::mat3 turn = glm::mat3_cast(localRot_);
+    Vec3 x = turn[0], y = turn[1], z = turn[2];
+    if (!unitScale_) {
+        x *= localScale_.x;
+        y *= localScale_.y;
+        z *= localScale_.z;
     }
+    const glm::vec4 local[3] = {{x.x, y.x, z.x, localPos_.x}, {x.y, y.y, z.y, localPos_.y}, {x.z, y.z, z.z, localPos_.z}};
+    // Worked out in full before it is stored: the parent's world is copied first, so that
+    // storing one part does not make the next read of the parent's wait on it.
+    World w;
+    if (parent_) {
+        if (aboveStale_) {
+            if (parent_->worldStale_) parent_->refreshWorld();
+            aboveStale_ = false;
+        }
+        const World above = parent_->world_;
+        for (int i = 0; i < 3; ++i) {
+            const glm::vec4& p = above.rows[i];
+            w.rows[i] = p.x * local[0] + p.y * local[1] + p.z * local[2];
+            w.rows[i].w += p.w;
+        }
+        w.rot = above.rot * localRot_;
+    } else {
+        for (int i = 0; i < 3; ++i) w.rows[i] = local[i];
+        w.rot = localRot_;
+    }
+    world_ = w;
     worldStale_ = false;
 }
 
@@ -226,26 +243,12 @@ void GameObject::setLocalRotation(const Quat& q) { assignLocalRotation(q); }
 
 void GameObject::setLocalScale(const Vec3& s) {
     localScale_ = s;
+    unitScale_ = s == Vec3(1, 1, 1);
     touchTransform();
-}
-
-const glm::mat4& GameObject::worldMatrix() const {
-    if (worldStale_) refreshWorld();
-    return world_;
-}
-
-Vec3 GameObject::position() const {
-    if (worldStale_) refreshWorld();
-    return worldPos_;
 }
 
 void GameObject::setPosition(const Vec3& world) {
     setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1)) : world);
-}
-
-Quat GameObject::rotation() const {
-    if (worldStale_) refreshWorld();
-    return worldRot_;
 }
 
 void GameObject::setRotation(const Quat& world) {

@@ -62,14 +62,25 @@ public:
     void setLocalRotation(const Quat& q);
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(const Vec3& s);
-    Vec3 position() const;
+    Vec3 position() const {
+        if (worldStale_) refreshWorld();
+        return Vec3(world_.rows[0].w, world_.rows[1].w, world_.rows[2].w);
+    }
     void setPosition(const Vec3& world);
-    Quat rotation() const;
+    Quat rotation() const {
+        if (worldStale_) refreshWorld();
+        return world_.rot;
+    }
     void setRotation(const Quat& world);
     Vec3 eulerAngles() const;
     void setEulerAngles(const Vec3& degrees);
     /// World matrix (parent chain applied). Kept until this object or a parent moves.
-    const glm::mat4& worldMatrix() const;
+    glm::mat4 worldMatrix() const {
+        if (worldStale_) refreshWorld();
+        const glm::vec4* r = world_.rows;
+        return glm::mat4(r[0].x, r[1].x, r[2].x, 0, r[0].y, r[1].y, r[2].y, 0, r[0].z, r[1].z, r[2].z, 0,  //
+                         r[0].w, r[1].w, r[2].w, 1);
+    }
     /// Moves by d, in local axes (the default) or world axes.
     void translate(const Vec3& d, bool worldSpace = false);
     /// Turns by Euler degrees about the object's own axes.
@@ -93,9 +104,9 @@ public:
         if (!always && !worldStale_) return false;
         __builtin_prefetch(&localPos_);
         __builtin_prefetch(&world_);
+        if (!unitScale_) __builtin_prefetch(&localScale_);
         if (parent_) {
-            __builtin_prefetch(parent_);
-            __builtin_prefetch(&parent_->worldRot_);
+            if (aboveStale_) __builtin_prefetch(&parent_->parent_);
             __builtin_prefetch(&parent_->world_);
         }
         return true;
@@ -152,45 +163,57 @@ private:
     void assignLocalRotation(const Quat& q);
     void refreshWorld() const;
 
-    // What a turn or a move touches comes first, together.
-    GameObject* parent_ = nullptr;
+    // Five cache lines. The first: what showing, hiding and a contact report read (the flags
+    // and the components), and the scale, which working out the world reads only when it is
+    // not one.
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyPending_ = false;
+    // Some component on it has a contact report hook of its own class: reports skip the
+    // objects that have none.
+    bool contactHooks_ = false;
+    Vec3 localScale_{1, 1, 1};
+    // The second: the children and the name, which finding children reads.
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::string name_;
+    // The third: everything a turn or a move reads and writes, and everything working out
+    // the world reads of this object.
+    alignas(64) GameObject* parent_ = nullptr;
+    Scene* scene_;
+    // It carries colliders in the physics world, which is told when its world transform
+    // goes stale (`physicsLink_` is the world's record of them).
+    void* physicsLink_ = nullptr;
+    unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
+    Quat localRot_{1, 0, 0, 0};
+    Vec3 localPos_{0, 0, 0};
     // The world transform, worked out on reading after a change here or above. An object
     // whose world is stale has a stale world below it too, so marking stops there.
     mutable bool worldStale_ = true;
     // Euler angles are read far less often than objects turn: worked out on reading.
     mutable bool eulerStale_ = false;
-    bool activeSelf_ = true;
-    bool activeInHierarchy_ = false;
-    bool destroyPending_ = false;
-    // Whether it ever had a child: marking and showing look at the children only then.
-    bool hadChildren_ = false;
-    // It carries colliders in the physics world, which is told when its world transform
-    // goes stale (`physicsLink_` is the world's record of them).
-    bool physicsWatched_ = false;
-    // Some component on it has a contact report hook of its own class: reports skip the
-    // objects that have none.
-    bool contactHooks_ = false;
-    unsigned long worldVersion_ = 0;  // when the world transform was last marked stale
-    Quat localRot_{1, 0, 0, 0};
-    // The second line: the scene, the physics world's link and the lists, which showing,
-    // hiding, finding children and a watched object's move notice read, so that a step of a
-    // sequence that works on its object's children finds them on a line it is given early.
-    Scene* scene_;
-    void* physicsLink_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    // The third line: what a move touches besides, the world rotation and position that
-    // children and physics read (worked out with the world matrix), and the Euler angles.
-    alignas(64) Vec3 localPos_{0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
-    mutable Quat worldRot_{1, 0, 0, 0};
-    mutable Vec3 worldPos_{0, 0, 0};
+    // The parent's world may be stale. Marking a parent sets it on every child, and only
+    // working out the parent's world (from here) clears it, so that while it is clear the
+    // parent's world is read without looking at the parent's line.
+    mutable bool aboveStale_ = true;
+    // Rarely written, so they share a byte. Whether it ever had a child: marking and showing
+    // look at the children only then.
+    bool hadChildren_ : 1 = false;
+    bool physicsWatched_ : 1 = false;
+    // The scale is (1, 1, 1): working out the world leaves it alone.
+    bool unitScale_ : 1 = true;
+    // The fourth: the world transform, which children and physics read: the matrix's top
+    // three rows (each a row of the axes and the origin's coordinate; the bottom row is
+    // always 0 0 0 1), then the rotation. Each part fills 16 bytes, so that it is written
+    // and read whole. The full matrix is put together on reading.
+    struct World {
+        glm::vec4 rows[3]{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        Quat rot{1, 0, 0, 0};
+    };
+    alignas(64) mutable World world_;
+    // The fifth: what is rarely read.
+    alignas(64) std::string tag_ = "Untagged";
     mutable Vec3 localEuler_{0, 0, 0};
-    // The fourth line: the world matrix on its own.
-    mutable glm::mat4 world_{1};
-
-    std::string name_;
-    std::string tag_ = "Untagged";
 };
 
 }  // namespace rs

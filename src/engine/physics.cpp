@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 
 #include "engine/engine.hpp"
@@ -153,6 +154,7 @@ std::unique_ptr<btCollisionShape> buildShape(const ShapeDesc& s, Vec3* offset) {
 enum DynKind { kStaticCollider = 1, kBodyObject = 2 };
 
 struct BodyRec;
+struct GridCell;
 
 /// A switched-on collider in the worlds. A scene may hold thousands: what every tick reads
 /// of every collider, and what a search for pairs reads of each one it meets, each fill one
@@ -166,16 +168,30 @@ struct alignas(64) ColliderRec : InLinePool {
     std::uint32_t seen = 0;
     std::uint32_t dirtyPass = 0;
     std::uint32_t dirtyIndex = 0;
+    // The body it reports for as the search compares them: its place in the world's list of
+    // bodies plus one, 0 for none (`owner` below is the body itself).
+    std::uint32_t ownerId = 0;
     // In the grid; in its list of large boxes (it covers too many cells).
     bool sensorIn = false;
     bool large = false;
     // Whether it is a trigger, as the search reads it (a copy of `trigger` below, so that a
     // search reads one line less of each collider it tries).
     bool searchTrigger = false;
-    // The rigid body it reports for (triggers too).
-    BodyRec* owner = nullptr;
-    unsigned long order = 0;  // its place in the order of reports
-    btVector3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
+    // Queued for the next sync to look at. A sync that looks for pairs as it goes skips the
+    // colliders it has still to look at, and notes on them that they owe a search (one that
+    // turns out not to have moved looks for its pairs all the same).
+    bool syncQueued = false;
+    bool searchOwed = false;
+    // Taken out of the world: its pairs go at the next sync.
+    bool removed = false;
+    // A box collider that is not turned: its shape is its box below, so a test of two such
+    // boxes reads nothing but this line.
+    bool unturnedBox = false;
+    // The next record of a collider on the same object (the object links to the first): the
+    // sync queues the colliders of a moved object from this line alone.
+    ColliderRec* nextOnObject = nullptr;
+    unsigned long order = 0;  // its place in the order of reports and of the sync
+    Vec3 boxMin{0}, boxMax{0};
 
     // The second line: what the sync of every collider reads on every tick.
     Collider* collider = nullptr;
@@ -184,13 +200,13 @@ struct alignas(64) ColliderRec : InLinePool {
     ColliderClass cls = ColliderClass::Other;
     // The state last built into Bullet.
     bool trigger = false;
-    // Queued for placing it in the dynamics world; queued for the next sync to look at.
+    // Queued for placing it in the dynamics world.
     bool dynDirty = false;
-    bool syncQueued = false;
     bool readFields = true;  // its fields are read at the next sync, written or not
     Vec3 center{0};
     Vec3 fieldSize{0};  // a box's size, a sphere's radius (x) as last read
-    unsigned long syncOrder = 0;  // `order` again, for queueing it without reading the first line
+    // The rigid body it reports for (triggers too).
+    BodyRec* owner = nullptr;
 
     // The third line: what a move reads and writes besides, with the shape and what a test
     // of two boxes needs of it (whether it is a box, its half extents with the margin).
@@ -208,10 +224,11 @@ struct alignas(64) ColliderRec : InLinePool {
     int childIndex = -1;
     // The fourth line: where the shape is.
     alignas(64) btTransform world = btTransform::getIdentity();  // pose of the shape's centre
-    // The fifth: the grid cells its box (padded by the touching distance) covers.
+    // The fifth: the grid cells its box (padded by the touching distance) covers, the first
+    // few of them (in the order of x, then y, then z) here, the rest in `moreCells`.
+    static constexpr std::size_t kCellsHere = 4;
     int cellLo[3] = {0, 0, 0}, cellHi[3] = {-1, -1, -1};
-    std::vector<std::vector<ColliderRec*>*> cells;  // the grid's lists it is in
-    RigidBody* attached = nullptr;
+    GridCell* cellsHere[kCellsHere] = {};
     // A solid collider with no body: a fixed body of mass 0 in the dynamics world.
     std::unique_ptr<btRigidBody> fixed;
     btTransform local = btTransform::getIdentity();  // the pose relative to the owner body
@@ -219,12 +236,10 @@ struct alignas(64) ColliderRec : InLinePool {
     // The collider as the contact finder sees it: an object (in no Bullet world) for Bullet's
     // collision algorithms.
     std::unique_ptr<btCollisionObject> sensor;
-    // Where it is in the world's list of colliders; taken out of the world (its pairs go at
-    // the next sync).
+    // Where it is in the world's list of colliders.
     std::size_t slot = 0;
-    bool removed = false;
-    // The next record of a collider on the same object (the object links to the first).
-    ColliderRec* nextOnObject = nullptr;
+    RigidBody* attached = nullptr;
+    std::vector<GridCell*> moreCells;
 };
 // What the comments above say of its lines, where pointers and longs are 8 bytes (a 32-bit
 // target, such as WebAssembly, packs the same fields into fewer lines).
@@ -236,26 +251,32 @@ static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 ||
 /// A switched-on rigid body. The first two lines hold what the sync of every body reads on
 /// every tick.
 struct alignas(64) BodyRec : InLinePool {
-    RigidBody* rb = nullptr;
+    // The first line: what the sync of a kinematic body that only moves reads and writes while
+    // the world has nothing to simulate.
     GameObject* object = nullptr;  // the body's
     unsigned long poseVersion = ~0ul;
-    // The settings last given to Bullet.
-    float mass = 1;
-    bool kinematic = false;
-    bool gravity = true;
+    bool kinematic = false;  // as last given to Bullet
     bool partsDirty = true;
     // Moved or reshaped since Bullet last placed its box (kept for kinematic bodies only).
     bool boxStale = true;
     // A kinematic body moved while the world held still: Bullet has not been told yet.
     bool posePending = false;
-    bool countedDynamic = false;  // counted in the world's dynamic bodies
-    // A kinematic body's pose as last read and its pose at the step before, and how fast it
-    // moved between them: while the world has nothing to simulate, these stand in for Bullet's.
+    // Its turn at the step before (`prevRot`) is its turn now, bit for bit: a body that
+    // moves without turning leaves `prevRot` alone.
+    bool turnSettled = true;
+    // A kinematic body's pose as last read, and its position at the step before: while the
+    // world has nothing to simulate, these stand in for Bullet's (its velocity is worked out
+    // from them; see heldVelocity).
     Vec3 pos{0};
     Quat rot{1, 0, 0, 0};
-    Quat prevRot{1, 0, 0, 0};
     Vec3 prevPos{0};
-    Vec3 vel{0};
+
+    RigidBody* rb = nullptr;
+    // The other settings last given to Bullet.
+    float mass = 1;
+    bool gravity = true;
+    bool countedDynamic = false;  // counted in the world's dynamic bodies
+    Quat prevRot{1, 0, 0, 0};  // its turn at the step before
     std::unique_ptr<btRigidBody> body;
     // The colliders that report for it (its parts among them), in order of entry.
     std::vector<ColliderRec*> members;
@@ -263,7 +284,10 @@ struct alignas(64) BodyRec : InLinePool {
     int parts = 0;
     std::size_t slot = 0;  // where it is in the world's list of bodies
 };
-static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 || offsetof(BodyRec, body) + sizeof(void*) <= 128);
+static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 || offsetof(BodyRec, rb) == 64);
+
+/// Whether two turns are the same bit for bit.
+bool sameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
 
 /// Bullet's dynamics world with two savings for kinematic bodies: one that did not move
 /// since the last step keeps its box, and one that moved without turning gets its velocity
@@ -334,7 +358,7 @@ bool pairLess(const Pair& x, const Pair& y) {
 }
 
 /// Pairs that may report: at least one side with a body, never two parts of one body.
-bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->owner || b->owner) && a->owner != b->owner; }
+bool eligible(const ColliderRec* a, const ColliderRec* b) { return (a->ownerId || b->ownerId) && a->ownerId != b->ownerId; }
 
 ColliderRec* recOf(const btCollisionObject* o) { return static_cast<ColliderRec*>(o->getUserPointer()); }
 
@@ -388,6 +412,65 @@ bool boxesOverlap(const btVector3& A, const btTransform& ta, const btVector3& B,
     return true;
 }
 
+/// The colliders in one cell of the grid: the first few on the cell's own line, the rest in
+/// a list (kept once grown, so a steady scene allocates nothing). In no particular order.
+struct alignas(64) GridCell {
+    static constexpr std::uint32_t kHere = 4;
+    std::uint32_t count = 0;
+    ColliderRec* here[kHere] = {};
+    std::vector<ColliderRec*> more;
+
+    void add(ColliderRec* r) {
+        if (count < kHere) here[count] = r;
+        else more.push_back(r);
+        ++count;
+    }
+    void remove(const ColliderRec* r) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            ColliderRec*& at = i < kHere ? here[i] : more[i - kHere];
+            if (at != r) continue;
+            // The last one takes its place.
+            const std::uint32_t last = count - 1;
+            if (i != last) at = last < kHere ? here[last] : more[last - kHere];
+            if (last >= kHere) more.pop_back();
+            --count;
+            return;
+        }
+    }
+    template <class F>
+    void forEach(F&& f) const {
+        const std::uint32_t n = std::min(count, kHere);
+        for (std::uint32_t i = 0; i < n; ++i) f(here[i]);
+        if (count > kHere)
+            for (ColliderRec* r : more) f(r);
+    }
+};
+static_assert(sizeof(GridCell) == 64 || sizeof(void*) != 8);
+
+/// How many grid cells a collider is in, and the k-th of them.
+std::size_t cellCount(const ColliderRec& r) {
+    std::size_t n = 1;
+    for (int i = 0; i < 3; ++i) n *= static_cast<std::size_t>(std::max(0, r.cellHi[i] - r.cellLo[i] + 1));
+    return n;
+}
+GridCell* cellOf(const ColliderRec& r, std::size_t k) {
+    return k < ColliderRec::kCellsHere ? r.cellsHere[k] : r.moreCells[k - ColliderRec::kCellsHere];
+}
+/// Sets the k-th cell; the cells are set in turn from the first.
+void setCell(ColliderRec& r, std::size_t k, GridCell* c) {
+    if (k < ColliderRec::kCellsHere) {
+        r.cellsHere[k] = c;
+        return;
+    }
+    if (k == ColliderRec::kCellsHere) r.moreCells.clear();
+    r.moreCells.push_back(c);
+}
+/// Asks for the lines of the cells a collider is in.
+void prefetchCells(const ColliderRec& r) {
+    const std::size_t n = cellCount(r);
+    for (std::size_t k = 0; k < n; ++k) __builtin_prefetch(cellOf(r, k));
+}
+
 /// Colliders' boxes in a uniform grid of cubes, for finding the colliders near one. A box
 /// that would cover too many cells (a ground) is kept in a list of its own instead, which
 /// every search looks through. Cells once used are kept, so a steady scene allocates nothing.
@@ -403,13 +486,13 @@ public:
             large_.push_back(&r);
         } else {
             for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
-            r.cells.clear();
+            std::size_t k = 0;
             for (int x = lo[0]; x <= hi[0]; ++x)
                 for (int y = lo[1]; y <= hi[1]; ++y)
                     for (int z = lo[2]; z <= hi[2]; ++z) {
-                        std::vector<ColliderRec*>& cell = cellAt(x, y, z);
-                        cell.push_back(&r);
-                        r.cells.push_back(&cell);
+                        GridCell& cell = cellAt(x, y, z);
+                        cell.add(&r);
+                        setCell(r, k++, &cell);
                     }
         }
         r.sensorIn = true;
@@ -420,8 +503,9 @@ public:
         if (r.large) {
             std::erase(large_, &r);
         } else {
-            for (std::vector<ColliderRec*>* cell : r.cells) leave(*cell, r);
-            r.cells.clear();
+            const std::size_t n = cellCount(r);
+            for (std::size_t k = 0; k < n; ++k) cellOf(r, k)->remove(&r);
+            r.cellHi[0] = r.cellLo[0] - 1;  // in no cell
         }
         r.sensorIn = false;
     }
@@ -446,10 +530,10 @@ public:
         auto inOld = [&](int x, int y, int z) {
             return x >= oldLo[0] && x <= oldHi[0] && y >= oldLo[1] && y <= oldHi[1] && z >= oldLo[2] && z <= oldHi[2];
         };
-        // r.cells lists the old cells in the order of these loops.
+        // r's cells are the old cells in the order of these loops.
         auto oldCell = [&](int x, int y, int z) {
             const int ny = oldHi[1] - oldLo[1] + 1, nz = oldHi[2] - oldLo[2] + 1;
-            return r.cells[static_cast<std::size_t>(((x - oldLo[0]) * ny + (y - oldLo[1])) * nz + (z - oldLo[2]))];
+            return cellOf(r, static_cast<std::size_t>(((x - oldLo[0]) * ny + (y - oldLo[1])) * nz + (z - oldLo[2])));
         };
         auto inNew = [&](int x, int y, int z) {
             return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
@@ -457,7 +541,7 @@ public:
         for (int x = oldLo[0]; x <= oldHi[0]; ++x)
             for (int y = oldLo[1]; y <= oldHi[1]; ++y)
                 for (int z = oldLo[2]; z <= oldHi[2]; ++z)
-                    if (!inNew(x, y, z)) leave(*oldCell(x, y, z), r);
+                    if (!inNew(x, y, z)) oldCell(x, y, z)->remove(&r);
         kept_.clear();
         for (int x = lo[0]; x <= hi[0]; ++x)
             for (int y = lo[1]; y <= hi[1]; ++y)
@@ -466,11 +550,11 @@ public:
                         kept_.push_back(oldCell(x, y, z));
                         continue;
                     }
-                    std::vector<ColliderRec*>& cell = cellAt(x, y, z);
-                    cell.push_back(&r);
+                    GridCell& cell = cellAt(x, y, z);
+                    cell.add(&r);
                     kept_.push_back(&cell);
                 }
-        r.cells.assign(kept_.begin(), kept_.end());
+        for (std::size_t k = 0; k < kept_.size(); ++k) setCell(r, k, kept_[k]);
         for (int i = 0; i < 3; ++i) r.cellLo[i] = lo[i], r.cellHi[i] = hi[i];
     }
 
@@ -496,17 +580,16 @@ public:
             return;
         }
         // The colliders met are asked for first, then looked at.
-        for (const std::vector<ColliderRec*>* cell : r.cells)
-            for (const ColliderRec* o : *cell) __builtin_prefetch(&o->seen);
-        for (const std::vector<ColliderRec*>* cell : r.cells)
-            for (ColliderRec* o : *cell) visit(o);
+        const std::size_t n = cellCount(r);
+        for (std::size_t k = 0; k < n; ++k) cellOf(r, k)->forEach([](const ColliderRec* o) { __builtin_prefetch(o); });
+        for (std::size_t k = 0; k < n; ++k) cellOf(r, k)->forEach(visit);
         for (ColliderRec* o : large_) visit(o);
     }
 
 private:
     /// The cell's list, made the first time the cell is used. The lists are found through
     /// an open-addressed table of keys, so that a lookup mostly reads one line.
-    std::vector<ColliderRec*>& cellAt(int x, int y, int z) {
+    GridCell& cellAt(int x, int y, int z) {
         const std::uint64_t k = key(x, y, z);
         if ((cellCount_ + 1) * 2 > slots_.size()) growSlots();
         const std::size_t mask = slots_.size() - 1;
@@ -538,14 +621,6 @@ private:
             std::size_t i = home(s.key);
             while (slots_[i].key != kNoKey) i = (i + 1) & mask;
             slots_[i] = s;
-        }
-    }
-
-    static void leave(std::vector<ColliderRec*>& cell, const ColliderRec& r) {
-        auto it = std::find(cell.begin(), cell.end(), &r);
-        if (it != cell.end()) {
-            *it = cell.back();
-            cell.pop_back();
         }
     }
 
@@ -587,12 +662,12 @@ private:
 
     static constexpr float kLimit = (1 << 20) - 1;
     // The cells' lists side by side (a deque keeps them in place as it grows), found by key.
-    std::deque<std::vector<ColliderRec*>> cells_;
+    std::deque<GridCell> cells_;
     std::vector<Slot> slots_;  // a power of two of them, at most half used
     int slotBits_ = 0;
     std::size_t cellCount_ = 0;
     std::vector<ColliderRec*> large_;
-    std::vector<std::vector<ColliderRec*>*> kept_;  // a moved collider's cells, as they are worked out
+    std::vector<GridCell*> kept_;  // a moved collider's cells, as they are worked out
     std::uint32_t searches_ = 0;
 };
 
@@ -661,10 +736,20 @@ struct PhysicsWorld::Impl {
     // shape the record does not keep track of (mesh colliders: their primitive may come from
     // the object's renderer) on every sync.
     std::vector<std::pair<unsigned long, ColliderRec*>> syncQueue;
+    // The links of objects that moved since the last sync (an object's link is the first
+    // record of its colliders): a move only notes it here, the next sync queues the records,
+    // so a move does not wait on a record's memory. Records taken out since stay alive until
+    // that sync (in `removed`), so a link noted for one is still sound to follow.
+    std::vector<ColliderRec*> movedLinks;
     std::vector<ColliderRec*> alwaysRead;
     unsigned long fieldWritesSeen = ~0ul, bodyFieldWritesSeen = ~0ul;
     bool syncQueueHasRemoved = false;
     std::uint32_t reportPass = 0;
+    // The sync of a step that simulates nothing looks for the pairs of each collider that
+    // moved or changed right after working it out, while its record is at hand: the pairs
+    // found, and whether they stand for the next report (no sync since has changed anything).
+    std::vector<Pair> found;
+    bool foundInSync = false;
     static constexpr std::uint32_t kLastReportPass = ~std::uint32_t(0) - 1;
     btEmptyShape emptyShape;
 
@@ -691,8 +776,15 @@ struct PhysicsWorld::Impl {
     bool holding = false;
     bool lastStepHeld = false;
     float stepDt = 0;
+    float heldDt = 0;  // the time of the last step that held still (not 0)
     std::size_t pendingPoses = 0;
     unsigned long nextOrder = 1;
+
+    /// How fast a kinematic body moved in the last step that held still, as Bullet works it
+    /// out.
+    Vec3 heldVelocity(const BodyRec& b) const {
+        return heldDt != 0 ? (b.pos - b.prevPos) * (1 / heldDt) : Vec3(0);
+    }
 
     static ColliderRec* rec(const Collider& c) { return static_cast<ColliderRec*>(c.physicsHandle); }
     static BodyRec* rec(const RigidBody& b) { return static_cast<BodyRec*>(b.physicsHandle); }
@@ -724,7 +816,11 @@ struct PhysicsWorld::Impl {
         closeColliderHoles();
         if (bodyHoles) {
             std::erase(bodies, nullptr);
-            for (std::size_t i = 0; i < bodies.size(); ++i) bodies[i]->slot = i;
+            for (std::size_t i = 0; i < bodies.size(); ++i) {
+                if (bodies[i]->slot == i) continue;
+                bodies[i]->slot = i;
+                for (ColliderRec* c : bodies[i]->members) c->ownerId = static_cast<std::uint32_t>(i + 1);
+            }
             bodyHoles = 0;
         }
     }
@@ -750,6 +846,7 @@ struct PhysicsWorld::Impl {
     static void setOwner(ColliderRec& r, BodyRec* owner) {
         if (r.owner) std::erase(r.owner->members, &r);
         r.owner = owner;
+        r.ownerId = owner ? static_cast<std::uint32_t>(owner->slot + 1) : 0;
         r.ownerHere = owner && owner->object == r.object;
         if (!owner) return;
         auto& list = owner->members;
@@ -769,7 +866,7 @@ struct PhysicsWorld::Impl {
     void queueSync(ColliderRec& r) {
         if (r.syncQueued) return;
         r.syncQueued = true;
-        syncQueue.emplace_back(r.syncOrder, &r);
+        syncQueue.emplace_back(r.order, &r);
     }
 
     bool contactsPending(const ColliderRec& r) const { return r.dirtyPass == reportPass + 1; }
@@ -787,13 +884,18 @@ struct PhysicsWorld::Impl {
     /// the record keeps (its half extents with the margin), without reading Bullet's shape.
     void placeSensor(ColliderRec& r) {
         if (!r.isBox) {
-            r.shape->getAabb(r.world, r.boxMin, r.boxMax);
+            btVector3 lo, hi;
+            r.shape->getAabb(r.world, lo, hi);
+            r.unturnedBox = false;
+            r.boxMin = fromBt(lo);
+            r.boxMax = fromBt(hi);
             return;
         }
+        r.unturnedBox = r.world.getBasis() == btMatrix3x3::getIdentity();
         const btMatrix3x3 turn = r.world.getBasis().absolute();
         const btVector3 extent = r.boxHalf.dot3(turn[0], turn[1], turn[2]);
-        r.boxMin = r.world.getOrigin() - extent;
-        r.boxMax = r.world.getOrigin() + extent;
+        r.boxMin = fromBt(r.world.getOrigin() - extent);
+        r.boxMax = fromBt(r.world.getOrigin() + extent);
     }
 
     void addSensor(ColliderRec& r) {
@@ -979,7 +1081,7 @@ struct PhysicsWorld::Impl {
             body.setInterpolationWorldTransform(body.getWorldTransform());
             b.pos = b.prevPos = fromBt(body.getWorldTransform().getOrigin());
             b.rot = b.prevRot = fromBt(body.getWorldTransform().getRotation());
-            b.vel = Vec3(0);
+            b.turnSettled = true;
         }
         body.setActivationState(DISABLE_DEACTIVATION);
     }
@@ -1022,7 +1124,7 @@ struct PhysicsWorld::Impl {
         body.setInterpolationWorldTransform(withinStep ? was : now);
         b.boxStale = true;
         if (withinStep) return;
-        btVector3 linear = toBt(b.vel), angular(0, 0, 0);
+        btVector3 linear = toBt(heldVelocity(b)), angular(0, 0, 0);
         if (stepDt != 0 && !(now.getBasis() == was.getBasis()))
             btTransformUtil::calculateVelocity(was, now, stepDt, linear, angular);
         body.setLinearVelocity(linear);
@@ -1062,7 +1164,25 @@ struct PhysicsWorld::Impl {
     /// `dynamics` false brings only the contact finder up to date (after the write-back).
     /// `stepStart`: the first sync of a step, which moves the kinematic bodies' poses on by a
     /// step; while `holding` (nothing to simulate) their poses stay in their records.
+    /// Queues the colliders of the objects that moved (each once, those taken out not at all).
+    void queueMoved() {
+        const std::size_t n = movedLinks.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 8 < n) __builtin_prefetch(movedLinks[i + 8]);
+            for (ColliderRec* r = movedLinks[i]; r; r = r->nextOnObject)
+                if (!r->removed) queueSync(*r);
+        }
+        movedLinks.clear();
+    }
+
     void sync(bool dynamics, bool stepStart = false) {
+        // Pairs are looked for as the colliders are worked out only in the first sync of a
+        // step that simulates nothing (no later sync, no write-back, moves them again before
+        // the report) and only when nothing waits for a search from before it.
+        const bool search = stepStart && holding && contactDirty.empty();
+        foundInSync = search;
+        found.clear();
+        queueMoved();
         // Colliders taken out leave the queue before their records can go.
         if (syncQueueHasRemoved) {
             syncQueueHasRemoved = false;
@@ -1082,17 +1202,30 @@ struct PhysicsWorld::Impl {
                 const ColliderRec& ahead = *syncQueue[i + 4].second;
                 if (all || ahead.readFields) __builtin_prefetch(&ahead.collider->isTrigger);
                 __builtin_prefetch(ahead.object);
+                if (search) __builtin_prefetch(&ahead.cellLo);
             }
             if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
-                // It moved: the lines of its record that a move works on.
-                const char* ahead = reinterpret_cast<const char*>(syncQueue[i + 2].second);
-                __builtin_prefetch(ahead + 128);
-                __builtin_prefetch(ahead + 192);
-                __builtin_prefetch(ahead + 256);
+                // It moved: the lines of its record that a move works on, and the cells its
+                // search will read.
+                const ColliderRec& ahead = *syncQueue[i + 2].second;
+                const char* line = reinterpret_cast<const char*>(&ahead);
+                __builtin_prefetch(line);
+                __builtin_prefetch(line + 128);
+                __builtin_prefetch(line + 192);
+                if (search) prefetchCells(ahead);
+                else __builtin_prefetch(line + 256);
+            }
+            // The colliders in those cells.
+            if (search && i + 1 < n) {
+                const ColliderRec& ahead = *syncQueue[i + 1].second;
+                const std::size_t cells = cellCount(ahead);
+                for (std::size_t k = 0; k < cells; ++k)
+                    cellOf(ahead, k)->forEach([](const ColliderRec* o) { __builtin_prefetch(o); });
             }
             ColliderRec& r = *syncQueue[i].second;
             r.syncQueued = false;
             refreshCollider(r, all);
+            if (search) searchWhileSyncing(r);
         }
         syncQueue.clear();
         if (!dynamics) return;
@@ -1107,7 +1240,7 @@ struct PhysicsWorld::Impl {
             if (i + 8 < nb) {
                 const char* ahead = reinterpret_cast<const char*>(bodies[i + 8].get());
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
+                if (!holding || bodyFields) __builtin_prefetch(ahead + 64);
             }
             if (i + 4 < nb) {
                 if (bodyFields) __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
@@ -1131,20 +1264,28 @@ struct PhysicsWorld::Impl {
                 if (!holding) flushPose(*b, false);
                 if (stepStart) {
                     b->prevPos = b->pos;
-                    b->prevRot = b->rot;
+                    if (!b->turnSettled) {
+                        b->prevRot = b->rot;
+                        b->turnSettled = true;
+                    }
                 }
                 if (moved) {
                     b->pos = o.position();
-                    b->rot = o.rotation();
+                    const Quat rot = o.rotation();
+                    if (!sameBits(rot, b->rot)) {
+                        b->rot = rot;
+                        b->turnSettled = false;
+                    }
                 }
                 if (holding) {
-                    // Bullet's copy waits; the velocity is worked out as Bullet would.
+                    // Bullet's copy waits; the velocity is worked out as Bullet would, from
+                    // this step's time.
                     if (moved) {
                         b->poseVersion = o.transformVersion();
                         if (!b->posePending) ++pendingPoses;
                         b->posePending = true;
                     }
-                    if (stepDt != 0) b->vel = (b->pos - b->prevPos) * (1 / stepDt);
+                    if (stepDt != 0) heldDt = stepDt;
                     continue;
                 }
             }
@@ -1223,7 +1364,15 @@ struct PhysicsWorld::Impl {
     /// distance. A trigger meeting a box, as boxes, only needs to know whether they overlap,
     /// not where: that is answered by separating axes, without contact points.
     bool touches(const ColliderRec& a, const ColliderRec& b) {
-        if ((a.searchTrigger || b.searchTrigger) && a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        if (a.searchTrigger || b.searchTrigger) {
+            // Two unturned boxes overlap where their boxes do.
+            if (a.unturnedBox && b.unturnedBox) {
+                for (int i = 0; i < 3; ++i)
+                    if (a.boxMin[i] > b.boxMax[i] || b.boxMin[i] > a.boxMax[i]) return false;
+                return true;
+            }
+            if (a.isBox && b.isBox) return boxesOverlap(a.boxHalf, a.world, b.boxHalf, b.world);
+        }
         const btCollisionShape* sa = a.shape.get();
         const btCollisionShape* sb = b.shape.get();
         a.sensor->setWorldTransform(a.world);
@@ -1245,6 +1394,36 @@ struct PhysicsWorld::Impl {
         return touching;
     }
 
+    /// Tries the pair of a collider whose pairs are looked for (`first`: the one of them that
+    /// was marked first when both were) with another it meets; lists it when they touch.
+    void tryPair(ColliderRec& first, ColliderRec& second, std::vector<Pair>& into) {
+        if (!eligible(&first, &second) || !boxesNear(first, second) || !touches(first, second)) return;
+        ColliderRec* a = &first;
+        ColliderRec* b = &second;
+        if (b->order < a->order) std::swap(a, b);
+        into.push_back(makePair(a, b, a->searchTrigger || b->searchTrigger));
+    }
+
+    /// Looks for the pairs of a collider just worked out by a sync, when it moved or changed
+    /// (or a search before it skipped it). The colliders still queued are skipped: each
+    /// looks for its pairs when its turn comes, and meets this one then.
+    void searchWhileSyncing(ColliderRec& r) {
+        if (!contactsPending(r)) {
+            if (!r.searchOwed) return;
+            markContacts(r);  // its pairs are found again below, not kept from the last report
+        }
+        r.searchOwed = false;
+        if (!r.sensorIn) return;
+        grid.near(r, colliders, [&](ColliderRec& o) {
+            if (o.syncQueued) {
+                o.searchOwed = true;
+                return;
+            }
+            if (contactsPending(o) && o.dirtyIndex < r.dirtyIndex) tryPair(o, r, found);
+            else tryPair(r, o, found);
+        });
+    }
+
     void report(std::vector<ContactEvent>& events) {
         // Only colliders that moved or changed since the last report can begin or stop
         // touching anything: the pairs of two others stand as they were.
@@ -1255,28 +1434,33 @@ struct PhysicsWorld::Impl {
                 contactDirty[i]->dirtyIndex = static_cast<std::uint32_t>(i);
         }
         current.clear();
-        for (const Pair& p : touching)
+        const std::size_t nt = touching.size();
+        for (std::size_t i = 0; i < nt; ++i) {
+            if (i + 8 < nt) {
+                __builtin_prefetch(touching[i + 8].a);
+                __builtin_prefetch(touching[i + 8].b);
+            }
+            const Pair& p = touching[i];
             if (p.a->dirtyPass != pass && p.b->dirtyPass != pass) current.push_back(p);
-        const std::size_t n = contactDirty.size();
+        }
+        // The sync found the pairs of those that moved already, unless a later one moved them
+        // again.
+        const bool searched = foundInSync;
+        foundInSync = false;
+        if (searched) current.insert(current.end(), found.begin(), found.end());
+        found.clear();
+        const std::size_t n = searched ? 0 : contactDirty.size();
         for (std::size_t i = 0; i < n; ++i) {
             // The cells of the colliders next in turn are asked for ahead, step by step
             // along the way to them, so that a large scene's search waits on memory less.
-            if (i + 4 < n) __builtin_prefetch(&contactDirty[i + 4]->cells);
-            if (i + 3 < n) __builtin_prefetch(contactDirty[i + 3]->cells.data());
-            if (i + 2 < n)
-                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 2]->cells) __builtin_prefetch(cell);
-            if (i + 1 < n)
-                for (const std::vector<ColliderRec*>* cell : contactDirty[i + 1]->cells) __builtin_prefetch(cell->data());
+            if (i + 3 < n) __builtin_prefetch(&contactDirty[i + 3]->cellLo);
+            if (i + 1 < n) prefetchCells(*contactDirty[i + 1]);
             ColliderRec& r = *contactDirty[i];
             if (!r.sensorIn) continue;
             grid.near(r, colliders, [&](ColliderRec& o) {
                 // A pair of two moved colliders is tried once, from the one listed first.
                 if (o.dirtyPass == pass && o.dirtyIndex < i) return;
-                if (!eligible(&r, &o) || !boxesNear(r, o) || !touches(r, o)) return;
-                ColliderRec* a = &r;
-                ColliderRec* b = &o;
-                if (b->order < a->order) std::swap(a, b);
-                current.push_back(makePair(a, b, a->searchTrigger || b->searchTrigger));
+                tryPair(r, o, current);
             });
         }
         contactDirty.clear();
@@ -1340,7 +1524,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     r->collider = &c;
     r->object = &c.gameObject();
     r->cls = classOf(c);
-    r->order = r->syncOrder = c.physicsOrder;
+    r->order = c.physicsOrder;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();
     r->sensor->setUserPointer(r.get());
@@ -1442,6 +1626,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
         // Its colliders stand where they are until the next step finds their new owner;
         // pairs that no longer count end without a leave.
         c->owner = nullptr;
+        c->ownerId = 0;
         c->ownerHere = false;
         c->part = false;
         c->childIndex = -1;
@@ -1461,9 +1646,7 @@ void PhysicsWorld::bodyChanged(RigidBody& b) {
     if (BodyRec* r = Impl::live(b)) r->partsDirty = true;
 }
 
-void PhysicsWorld::objectMoved(void* link) {
-    for (auto* r = static_cast<ColliderRec*>(link); r; r = r->nextOnObject) impl_->queueSync(*r);
-}
+void PhysicsWorld::objectMoved(void* link) { impl_->movedLinks.push_back(static_cast<ColliderRec*>(link)); }
 
 void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
     Impl& I = *impl_;
@@ -1500,7 +1683,7 @@ void PhysicsWorld::step(float dt, std::vector<ContactEvent>& events) {
 Vec3 PhysicsWorld::velocity(const RigidBody& b) const {
     const BodyRec* r = Impl::live(b);
     if (!r) return Vec3(0);
-    return impl_->lastStepHeld && r->kinematic ? r->vel : fromBt(r->body->getLinearVelocity());
+    return impl_->lastStepHeld && r->kinematic ? impl_->heldVelocity(*r) : fromBt(r->body->getLinearVelocity());
 }
 
 void PhysicsWorld::setVelocity(RigidBody& b, const Vec3& v) {
@@ -1529,7 +1712,7 @@ Collider* PhysicsWorld::raycast(const Vec3& from, const Vec3& dir, float maxDist
         if (!r->sensorIn || r->trigger) continue;
         btScalar hit = 1;  // the whole ray
         btVector3 normal;
-        if (!btRayAabb(a, b, r->boxMin, r->boxMax, hit, normal)) continue;
+        if (!btRayAabb(a, b, toBt(r->boxMin), toBt(r->boxMax), hit, normal)) continue;
         btCollisionWorld::rayTestSingle(ta, tb, r->sensor.get(), r->shape.get(), r->world, cb);
     }
     if (!cb.hasHit()) return nullptr;

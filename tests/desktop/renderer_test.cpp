@@ -112,31 +112,53 @@ TEST(Renderer, TheSkyAboveTheSceneLeavesAHighBoxWhole) {
     }
 }
 
-// Under a solid widget the view is not shaded (the widget covers it), in either look; around
-// it the view is drawn as ever, and once the widget goes the view is whole again.
+// Under a solid widget the view is not shaded (the widget covers it), in either look and in
+// each of the high look's ways into the window; around it the view is drawn as ever, and once
+// the widget goes the view is whole again. The high look's edge pass leaves the window's pixels
+// under a widget as they were, for the widget to cover, and a new window holds anything at all
+// there (once, what the heap last held): so the window is first filled with the widget's blue.
 TEST(Renderer, TheViewIsLeftUnshadedUnderSolidWidgets) {
-    for (const GraphicsQuality look : {GraphicsQuality::Low, GraphicsQuality::High}) {
-        SCOPED_TRACE(railsite::desktop::graphicsQualityName(look));
-        GlWindow w(look == GraphicsQuality::Low);
+    const struct {
+        const char* what;
+        GraphicsQuality look;
+        bool depth;
+        float light, scale;
+    } cases[] = {
+        {"low", GraphicsQuality::Low, true, 1, 1},
+        {"high, the edge pass around the widget", GraphicsQuality::High, false, 1, 1},
+        {"high, the picture scaled up into the window", GraphicsQuality::High, false, 1, 0.6f},
+        {"high, dimmed, drawn straight into the window", GraphicsQuality::High, true, 0.35f, 1},
+        {"high, dimmed, the picture copied into the window", GraphicsQuality::High, false, 0.35f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlWindow w(c.depth);
         ASSERT_NE(w.gl, nullptr) << SDL_GetError();
-        Renderer renderer(look);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Renderer renderer(c.look);
+        renderer.setPictureScale(c.scale);
         FrameView frame;
         frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -2), glm::vec3(0));
         frame.view.projection = glm::perspective(glm::radians(60.0f), 1.0f, 0.1f, 100.0f);
         frame.view.background = rs::Color{0, 0, 1, 1};
         frame.sun.ambient = 1;
+        frame.tint = glm::vec4(0, 0, 0, c.light);
         // A red box filling the window, a solid widget over its middle.
         frame.opaque[static_cast<int>(MeshKind::Box)].push_back(
             MeshInstance{glm::scale(glm::mat4(1), glm::vec3(8, 8, 1)), glm::vec4(1, 0, 0, 1)});
         frame.solidWidgets.push_back(railsite::Rect{{0.25f, 0.25f}, {0.75f, 0.5f}});
         renderer.draw(frame, kSize, kSize);
-        // Window rows from the bottom: the widget covers rows 32 to 48 of 64.
-        EXPECT_LT(w.at(kSize / 2, 40)[0], 128) << "under the widget";
-        EXPECT_GT(w.at(kSize / 2, 20)[0], 128) << "below it";
-        EXPECT_GT(w.at(8, 40)[0], 128) << "beside it";
+        // Window rows from the bottom: the widget covers rows 32 to 48 of 64. The box's red is
+        // its own, dimmed or not; what is there without it (the widget's blue, the sky's colour
+        // below the horizon) has less than half of it.
+        const int below = w.at(kSize / 2, 20)[0], beside = w.at(8, 40)[0];
+        EXPECT_GT(below, 128 * c.light) << "below it";
+        EXPECT_GT(beside, 128 * c.light) << "beside it";
+        EXPECT_LT(w.at(kSize / 2, 40)[0], below / 2) << "under the widget";
         frame.solidWidgets.clear();
         renderer.draw(frame, kSize, kSize);
-        EXPECT_GT(w.at(kSize / 2, 40)[0], 128) << "the widget gone";
+        EXPECT_GT(w.at(kSize / 2, 40)[0], below / 2) << "the widget gone";
     }
 }
 

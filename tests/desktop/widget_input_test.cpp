@@ -89,8 +89,14 @@ TEST(ScreenLayout, WidgetsKeepTheirAnchorAndScaleWithTheWindow) {
         {640, 360, {{540, 310}, {640, 360}}},
         // Wider than the reference: sizes follow the height, the anchor stays in the corner.
         {2560, 720, {{2360, 620}, {2560, 720}}},
-        // Taller: sizes follow the width.
-        {1280, 1440, {{1080, 1340}, {1280, 1440}}},
+        // Held upright: the window shows 960 reference pixels across, not all 1280, so a
+        // control is a third bigger than if the whole width were squeezed in.
+        {720, 1280, {{570, 1205}, {720, 1280}}},
+        {1080, 2340, {{855, 2227.5f}, {1080, 2340}}},
+        // Upright but nearly square: the height bounds it, so sizes do not jump between a
+        // square window (laid out as one held sideways) and one a little taller.
+        {1280, 1440, {{1055, 1327.5f}, {1280, 1440}}},
+        {720, 720, {{607.5f, 663.75f}, {720, 720}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);

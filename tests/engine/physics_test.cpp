@@ -2,6 +2,7 @@
 // colliders following their transforms, shapes and raycasts.
 #include "engine/physics.hpp"
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -317,6 +318,87 @@ TEST(PhysicsReports, TwoCollidersMovingTogetherReportOncePerTick) {
         w.ticks(1);
     }
     EXPECT_EQ(w.take("Zone"), (Seen{"stay Mover", "stay Mover", "stay Mover"}));
+}
+
+TEST(PhysicsReports, APairIsFoundWhateverElseTheTickBringsAndWhicheverSideEnteredFirst) {
+    // A tick that simulates nothing looks for the pairs of each moved collider as it works
+    // the colliders out, in the order they entered; what comes with the tick changes which
+    // colliders it looks at: every one after a field is written (the standing zone too, which
+    // did not move), those a raycast worked out before the tick, or a body let go in the tick
+    // (the step simulates after all). The mover goes onto the zone, holds, and goes away.
+    enum class Also { Nothing, AFieldWritten, ARaycastBefore, ABodyLetGo };
+    struct Case {
+        const char* what;
+        bool zoneFirst;
+        Also also;
+    };
+    const Case cases[] = {
+        {"zone first", true, Also::Nothing},
+        {"mover first", false, Also::Nothing},
+        {"zone first, a field written", true, Also::AFieldWritten},
+        {"mover first, a field written", false, Also::AFieldWritten},
+        {"zone first, a raycast before", true, Also::ARaycastBefore},
+        {"mover first, a raycast before", false, Also::ARaycastBefore},
+        {"zone first, a body let go", true, Also::ABodyLetGo},
+        {"mover first, a body let go", false, Also::ABodyLetGo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w([&](rs::Scene& s) {
+            auto addZone = [&] {
+                auto& zone = place(s.addRoot("Zone"), {3, 1, 2});
+                box(zone, {1, 1, 1}, true);
+                probe(zone);
+            };
+            if (c.zoneFirst) addZone();
+            auto& mover = place(s.addRoot("Mover"), {50, 1, 2});
+            box(mover, {0.5f, 0.5f, 0.5f});
+            body(mover, Body::Kinematic);
+            if (!c.zoneFirst) addZone();
+            auto& post = place(s.addRoot("Post"), {-60, 0, 0});
+            box(post, {1, 1, 1});
+            for (int i = 0; i < 3; ++i) {
+                auto& crate = place(s.addRoot("Crate" + std::to_string(i)), {-90, 5.0f * i, 40});
+                box(crate, {1, 1, 1});
+                body(crate, Body::Kinematic);
+            }
+        });
+        w.ticks(1);
+        int tick = 0;
+        auto tickWith = [&](Vec3 moverAt) {
+            w.at("Mover").setPosition(moverAt);
+            if (c.also == Also::AFieldWritten) w.at("Post").getComponent<rs::BoxCollider>()->center = Vec3(0);
+            if (c.also == Also::ARaycastBefore) w.app.scene().physics().raycast({0, 40, 0}, {0, -1, 0}, 100);
+            if (c.also == Also::ABodyLetGo)
+                w.at("Crate" + std::to_string(tick)).getComponent<rs::RigidBody>()->isKinematic = false;
+            ++tick;
+            w.ticks(1);
+        };
+        tickWith({3.2f, 1, 2});
+        EXPECT_EQ(w.take("Zone"), (Seen{"enter Mover", "stay Mover"}));
+        tickWith({3.2f, 1, 2});
+        EXPECT_EQ(w.take("Zone"), Seen{"stay Mover"});
+        tickWith({50, 1, 2});
+        EXPECT_EQ(w.take("Zone"), Seen{"exit Mover"});
+    }
+}
+
+TEST(PhysicsReports, ABodyLetGoJustAboveAZoneIsFoundInItOnTheTickItFallsIn) {
+    // Nothing was simulated until the crate is let go, in the tick itself: that tick's step
+    // simulates after all and moves the crate into the zone, 2 mm below where it hung.
+    World w([](rs::Scene& s) {
+        auto& zone = s.addRoot("Zone");
+        box(zone, {1, 1, 1}, true);
+        probe(zone);
+        auto& crate = place(s.addRoot("Crate"), {0, 1.002f, 0});
+        box(crate, {1, 1, 1});
+        body(crate, Body::Kinematic);
+    });
+    w.ticks(2);
+    EXPECT_EQ(w.take("Zone"), Seen{});
+    w.at("Crate").getComponent<rs::RigidBody>()->isKinematic = false;
+    w.ticks(1);
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter Crate", "stay Crate"}));
 }
 
 TEST(PhysicsReports, AStandingTriggerThatGrowsOrShrinksIsSeenAtTheNextTick) {
@@ -916,6 +998,29 @@ TEST(PhysicsBodies, AKinematicBodysVelocityFollowsItsMovesWhetherOrNotAnythingIs
         }
         w.ticks(1);
         EXPECT_EQ(rb.velocity(), Vec3(0));
+    }
+}
+
+TEST(PhysicsBodies, AKinematicBodyTurnedWhileNothingWasSimulatedTellsBulletHowFastItTurned) {
+    // While the world has nothing to simulate, a kinematic body's moves wait in the world's
+    // own record; a controller asking for Bullet's body gets it as it moved in the last tick,
+    // the turn included, whether it turned in the ticks before or held its heading.
+    World w([](rs::Scene& s) {
+        auto& cart = place(s.addRoot("Cart"), {0, 5, 0});
+        box(cart, {1, 1, 1});
+        body(cart, Body::Kinematic);
+    });
+    w.ticks(1);
+    rs::GameObject& cart = w.at("Cart");
+    auto& rb = *cart.getComponent<rs::RigidBody>();
+    const float turns[] = {6, 6, 0, 0, 6, 12, 0, -6};  // degrees a tick about Y
+    for (int i = 0; i < 8; ++i) {
+        cart.setPosition(cart.position() + Vec3(0.1f, 0, 0));
+        cart.rotate({0, turns[i], 0});
+        w.ticks(1);
+        const btRigidBody* bullet = w.app.scene().physics().bulletBody(rb);
+        EXPECT_NEAR(bullet->getAngularVelocity().y(), glm::radians(turns[i]) / 0.02f, 1e-2f) << "tick " << i;
+        EXPECT_NEAR(bullet->getLinearVelocity().x(), 5, 1e-3f) << "tick " << i;
     }
 }
 

@@ -1,6 +1,13 @@
 // Transforms: Euler angles read back in [0, 360), local and world placement, rotate and lookAt.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/math.hpp"
 #include "support/test_app.hpp"
 
@@ -111,6 +118,74 @@ TEST_F(Transforms, TranslateMovesInLocalOrWorldAxes) {
     expectVec(child->position(), {2, 0, 0});
     child->translate({0, 0, 2}, true);
     expectVec(child->position(), {2, 0, 2});
+}
+
+// The world matrix, position and rotation worked out from scratch from the local values.
+struct Reference {
+    glm::mat4 matrix;
+    rs::Quat rotation;
+};
+
+Reference fromScratch(const rs::GameObject& o) {
+    const glm::mat4 local = glm::translate(glm::mat4(1), o.localPosition()) * glm::mat4_cast(o.localRotation()) *
+                            glm::scale(glm::mat4(1), o.localScale());
+    if (!o.parent()) return {local, o.localRotation()};
+    const Reference above = fromScratch(*o.parent());
+    return {above.matrix * local, above.rotation * o.localRotation()};
+}
+
+void expectWorldFromScratch(const rs::GameObject& o, const std::string& step) {
+    const Reference want = fromScratch(o);
+    const glm::mat4 got = o.worldMatrix();
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want.matrix[c][r], kTol) << o.name() << " after " << step;
+    expectVec(o.position(), rs::Vec3(want.matrix[3]));
+    EXPECT_NEAR(std::abs(glm::dot(o.rotation(), want.rotation)), 1.0f, kTol) << o.name() << " after " << step;
+}
+
+TEST_F(Transforms, WorldIsTheChainOfLocalTransformsWhateverWasReadBetweenChanges) {
+    rs::GameObject* grandchild = &child->addChild("Grandchild");
+    grandchild->setLocalPosition({0, 1, 2});
+    // Each step changes something, then reads only some of the objects (or none), so that
+    // later steps find worlds left stale at different depths.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<rs::GameObject*> read;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, {grandchild}},
+        {"the child moved, then the parent, unread",
+         [&] {
+             child->setLocalPosition({1, 0, 0});
+             parent->setLocalPosition({0, 0, 5});
+         },
+         {grandchild}},
+        {"the parent turned, only the parent read", [&] { parent->setLocalEulerAngles({0, 90, 0}); }, {parent}},
+        {"the grandchild moved", [&] { grandchild->setLocalPosition({2, 0, 0}); }, {grandchild}},
+        {"the parent stretched unevenly, the child turned",
+         [&] {
+             parent->setLocalScale({2, 1, 0.5f});
+             child->setLocalEulerAngles({0, 0, 30});
+         },
+         {grandchild}},
+        {"the child scaled, the grandchild turned",
+         [&] {
+             child->setLocalScale({3, 3, 3});
+             grandchild->rotate({10, 20, 0});
+         },
+         {child, grandchild}},
+        {"the scales back to one", [&] {
+             parent->setLocalScale({1, 1, 1});
+             child->setLocalScale({1, 1, 1});
+         },
+         {}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        for (rs::GameObject* o : s.read) expectWorldFromScratch(*o, s.what);
+    }
+    for (rs::GameObject* o : {parent, child, grandchild}) expectWorldFromScratch(*o, "all");
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
-// The controls as a player meets them in every level of both flows, at the window shapes of
-// phones held either way, of a tablet and of desktops: each playthrough is played, and on its
-// frames every shown control (button, hold button, slider, stick, steering wheel) and every
-// shown line of words must lie inside the window, a control must not overlap another control,
-// and it must not lie under a panel drawn over it (a panel over the whole screen, a dimming,
-// is meant to take the touches: what lies under it is out of play and let be). The plays are
-// in the touch-button style; the steering wheel that the other style shows in place of LEFT
-// and RIGHT is looked at where it would be.
+// The controls as a player meets them in every level of both flows and on every panel of the
+// menus, at the window shapes of phones held either way, of a tablet and of desktops: each
+// playthrough is played, and a tour of the menus' panels, and on their frames every shown
+// control (button, hold button, slider, stick, steering wheel) and every shown line of words
+// must lie inside the window, a control must not overlap another control, and it must not lie
+// under a panel drawn over it (a panel over the whole screen, a dimming, is meant to take the
+// touches: what lies under it is out of play and let be). The plays are in the touch-button
+// style; the steering wheel that the other style shows in place of LEFT and RIGHT is looked at
+// where it would be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,6 +185,10 @@ std::vector<std::filesystem::path> playthroughs() {
         // One file a level: the winning plays (the failing ones play the same levels' starts).
         if (e.path().extension() == ".scn" && e.path().stem().string().ends_with("-win")) files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    // The playthroughs pass through the menus only on their way: this opens every panel.
+    files.push_back(folder.parent_path() / "scenarios" / "frontend" / "menu_panels.scn");
+    // And none runs out of time: this shows the time-up notice over the excavator's buttons.
+    files.push_back(folder.parent_path() / "scenarios" / "level" / "countdown_zero.scn");
     return files;
 }
 

@@ -510,11 +510,10 @@ public:
         r.sensorIn = false;
     }
 
-    /// The box moved. While it stays within the cells the collider is in, it stays in them
-    /// all (a search may meet it in a cell it has left, and finds it too far): a collider
-    /// going back and forth over a cell's edge does not leave and join that cell every time.
-    /// Once it reaches beyond them, it moves to the cells it now covers: only the cells it
-    /// leaves and the cells it enters change; it keeps its place in the others.
+    /// The box moved. While it covers the cells the collider is in, it stays in them. Once it
+    /// reaches beyond them, or no longer into all of them, it moves to the cells it now
+    /// covers: only the cells it leaves and the cells it enters change; it keeps its place in
+    /// the others (a search reads fewer cells than if it stayed in every cell it reached).
     void moved(ColliderRec& r) {
         if (r.sensorIn && !r.large && within(r)) return;
         int lo[3], hi[3];
@@ -640,12 +639,15 @@ private:
         return true;
     }
 
-    /// Whether r's box padded by the touching distance lies within the cells it is in.
+    /// Whether r's box padded by the touching distance lies within the cells it is in and
+    /// reaches into the first and the last of them along every axis (it is in no cell more
+    /// than it covers).
     static bool within(const ColliderRec& r) {
         for (int i = 0; i < 3; ++i) {
             const float a = (r.boxMin[i] - kTouchSlop) * (1 / kCell);
             const float b = (r.boxMax[i] + kTouchSlop) * (1 / kCell);
-            if (!(a >= static_cast<float>(r.cellLo[i]) && b < static_cast<float>(r.cellHi[i] + 1))) return false;
+            const float lo = static_cast<float>(r.cellLo[i]), hi = static_cast<float>(r.cellHi[i]);
+            if (!(a >= lo && b < hi + 1 && a < lo + 1 && b >= hi)) return false;
         }
         return true;
     }

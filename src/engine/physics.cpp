@@ -1170,7 +1170,8 @@ struct PhysicsWorld::Impl {
     void queueMoved() {
         const std::size_t n = movedLinks.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(movedLinks[i + 8]);
+            // Little is done for each, so the records are asked for well ahead.
+            if (i + 32 < n) __builtin_prefetch(movedLinks[i + 32]);
             for (ColliderRec* r = movedLinks[i]; r; r = r->nextOnObject)
                 if (!r->removed) queueSync(*r);
         }
@@ -1198,28 +1199,33 @@ struct PhysicsWorld::Impl {
         // earlier ones are read.
         const std::size_t n = syncQueue.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(&syncQueue[i + 8].second->collider);
+            // A search reads, from the record on, a chain of lines (the line listing its cells,
+            // the cells, the colliders in them): each is asked for a few places after the
+            // one that leads to it.
+            if (i + 8 < n) {
+                const ColliderRec& ahead = *syncQueue[i + 8].second;
+                __builtin_prefetch(&ahead.collider);
+                if (search) __builtin_prefetch(&ahead.cellLo);
+            }
             if (i + 4 < n) {
                 // The object, and the fields (on the component's second line) when they are read.
                 const ColliderRec& ahead = *syncQueue[i + 4].second;
                 if (all || ahead.readFields) __builtin_prefetch(&ahead.collider->isTrigger);
                 __builtin_prefetch(ahead.object);
-                if (search) __builtin_prefetch(&ahead.cellLo);
+                if (search) prefetchCells(ahead);
             }
             if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
-                // It moved: the lines of its record that a move works on, and the cells its
-                // search will read.
+                // It moved: the lines of its record that a move works on.
                 const ColliderRec& ahead = *syncQueue[i + 2].second;
                 const char* line = reinterpret_cast<const char*>(&ahead);
                 __builtin_prefetch(line);
                 __builtin_prefetch(line + 128);
                 __builtin_prefetch(line + 192);
-                if (search) prefetchCells(ahead);
-                else __builtin_prefetch(line + 256);
+                if (!search) __builtin_prefetch(line + 256);
             }
-            // The colliders in those cells.
-            if (search && i + 1 < n) {
-                const ColliderRec& ahead = *syncQueue[i + 1].second;
+            if (search && i + 2 < n) {
+                // The colliders in its cells.
+                const ColliderRec& ahead = *syncQueue[i + 2].second;
                 const std::size_t cells = cellCount(ahead);
                 for (std::size_t k = 0; k < cells; ++k)
                     cellOf(ahead, k)->forEach([](const ColliderRec* o) { __builtin_prefetch(o); });

@@ -1202,17 +1202,14 @@ struct PhysicsWorld::Impl {
             // A search reads, from the record on, a chain of lines (the line listing its cells,
             // the cells, the colliders in them): each is asked for a few places after the
             // one that leads to it.
-            if (i + 8 < n) {
-                const ColliderRec& ahead = *syncQueue[i + 8].second;
-                __builtin_prefetch(&ahead.collider);
-                if (search) __builtin_prefetch(&ahead.cellLo);
-            }
+            if (search && i + 12 < n) __builtin_prefetch(&syncQueue[i + 12].second->cellLo);
+            if (search && i + 8 < n) prefetchCells(*syncQueue[i + 8].second);
+            if (i + 8 < n) __builtin_prefetch(&syncQueue[i + 8].second->collider);
             if (i + 4 < n) {
                 // The object, and the fields (on the component's second line) when they are read.
                 const ColliderRec& ahead = *syncQueue[i + 4].second;
                 if (all || ahead.readFields) __builtin_prefetch(&ahead.collider->isTrigger);
                 __builtin_prefetch(ahead.object);
-                if (search) prefetchCells(ahead);
             }
             if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
                 // It moved: the lines of its record that a move works on.
@@ -1223,9 +1220,9 @@ struct PhysicsWorld::Impl {
                 __builtin_prefetch(line + 192);
                 if (!search) __builtin_prefetch(line + 256);
             }
-            if (search && i + 2 < n) {
+            if (search && i + 4 < n) {
                 // The colliders in its cells.
-                const ColliderRec& ahead = *syncQueue[i + 2].second;
+                const ColliderRec& ahead = *syncQueue[i + 4].second;
                 const std::size_t cells = cellCount(ahead);
                 for (std::size_t k = 0; k < cells; ++k)
                     cellOf(ahead, k)->forEach([](const ColliderRec* o) { __builtin_prefetch(o); });

@@ -1241,15 +1241,16 @@ struct PhysicsWorld::Impl {
         bodyFieldWritesSeen = writes;
         const std::size_t nb = bodies.size();
         for (std::size_t i = 0; i < nb; ++i) {
-            // As for the colliders: record, component and object asked for ahead.
-            if (i + 8 < nb) {
-                const char* ahead = reinterpret_cast<const char*>(bodies[i + 8].get());
+            // As for the colliders: record, component and object asked for ahead (well ahead:
+            // a body that only moves while the world holds still is soon done with).
+            if (i + 16 < nb) {
+                const char* ahead = reinterpret_cast<const char*>(bodies[i + 16].get());
                 __builtin_prefetch(ahead);
                 if (!holding || bodyFields) __builtin_prefetch(ahead + 64);
             }
-            if (i + 4 < nb) {
-                if (bodyFields) __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
-                __builtin_prefetch(bodies[i + 4]->object);
+            if (i + 8 < nb) {
+                if (bodyFields) __builtin_prefetch(&bodies[i + 8]->rb->isKinematic);
+                __builtin_prefetch(bodies[i + 8]->object);
             }
             if (i + 2 < nb) {
                 const BodyRec& ahead = *bodies[i + 2];

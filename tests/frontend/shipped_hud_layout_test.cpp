@@ -187,6 +187,8 @@ std::vector<std::filesystem::path> playthroughs() {
     std::sort(files.begin(), files.end());
     // The playthroughs pass through the menus only on their way: this opens every panel.
     files.push_back(folder.parent_path() / "scenarios" / "frontend" / "menu_panels.scn");
+    // And none runs out of time: this shows the time-up notice over the excavator's buttons.
+    files.push_back(folder.parent_path() / "scenarios" / "level" / "countdown_zero.scn");
     return files;
 }
 

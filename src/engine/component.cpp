@@ -8,12 +8,22 @@
 
 namespace rs {
 
+// Two cache lines: what the frame loop reads, then what set-up, ending and faults read (a
+// class's own fields start after it, on the second line).
+static_assert(sizeof(void*) != 8 || sizeof(Component) == 128);
+
 Engine& Component::engine() const { return object_->scene().engine(); }
 Scene& Component::scene() const { return object_->scene(); }
 
 const std::string& Component::typeName() const {
     static const std::string unknown = "Component";
     return type_ ? type_->name : unknown;
+}
+
+void Component::switchHooks(bool on) {
+    hookEnabled_ = on;
+    // Switched off, it stays listed until the next pass over the list finds it so.
+    if (on && started_) object_->scene().joinTickLists(*this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
@@ -29,11 +39,11 @@ void Component::setEnabled(bool on) {
             awoken_ = true;
             e.guarded(*this, "awake", [this] { awake(); });
         }
-        hookEnabled_ = true;
+        switchHooks(true);
         if (!started_) e.noteStartPending();
         e.guarded(*this, "onEnable", [this] { onEnable(); });
     } else if (!on && hookEnabled_) {
-        hookEnabled_ = false;
+        switchHooks(false);
         e.guarded(*this, "onDisable", [this] { onDisable(); });
     }
 }

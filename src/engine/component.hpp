@@ -21,8 +21,10 @@ struct ComponentType;
 /// A part of a scene object. Hooks are called by the engine only; a hook that raises a
 /// ContentFault is ended there and reported with one diagnostic line.
 ///
-/// Each starts on a cache line of its own: what the frame loop reads of every component it
-/// visits (the class, the switches, the object) is then one line, not two.
+/// Each starts on a cache line of its own, and what the frame loop reads of every component
+/// it visits (the class, the object, the switches, and where its tick lists go next) is on
+/// that one line: the lists are threaded through the components themselves and hold only
+/// those that tick, so that walking one reads no memory besides the components it calls.
 class alignas(64) Component : public Object, public InLinePool {
 public:
     ~Component() override = default;
@@ -65,23 +67,37 @@ private:
     friend class Engine;
     friend struct ComponentFactory;
 
+    // The first line: what the frame loop reads.
     GameObject* object_ = nullptr;
-    const ComponentType* type_ = nullptr;
+    // The next component in each of the scene's tick lists it is on (frame ticks, late frame
+    // ticks, physics ticks; see Scene::TickList), and which of them it is on (bit i: list i).
+    static constexpr int kTickLists = 3;
+    Component* nextTick_[kTickLists] = {};
+    std::uint8_t onTickLists_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool hookEnabled_ = false;  // onEnable ran without a matching onDisable yet
+    // Its class has a trigger-stay hook of its own (kept here, beside the switches that a
+    // contact report reads, from the class).
+    bool hearsStay_ = true;
+    // It has left the scene; its place in the tick lists is closed up before it is freed.
+    bool unlisted_ = false;
+    /// Switches the hooks on or off (onEnable ran, or onDisable); one set up and switched on
+    /// joins its scene's tick lists.
+    void switchHooks(bool on);
+    // The second line: what set-up, ending and faults read.
+    const ComponentType* type_ = nullptr;
     // Its timed sequences (the first of a list through their frames) and its delayed calls
     // (how many wait, and the round they belong to: ending them starts a new round), so that
     // ending them costs what this component has, and nothing for the many that have none.
     Sequence::promise_type* firstRun_ = nullptr;
     std::uint32_t pendingCalls_ = 0;
     std::uint32_t callRound_ = 0;
-    // Where the scene lists it (all components, frame ticks, late ticks, physics ticks), so
-    // that it leaves them at once; kNoSlot where it is not listed. 32 bits each, so that the
-    // fields of a component's own class start early on its second line.
+    // Where the scene lists all its components, so that it leaves that list at once;
+    // kNoSlot where it is not listed.
     static constexpr std::uint32_t kNoSlot = ~std::uint32_t(0);
-    std::uint32_t sceneSlots_[4] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    std::uint32_t sceneSlot_ = kNoSlot;
 };
 
 }  // namespace rs

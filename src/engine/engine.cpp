@@ -69,13 +69,13 @@ void Engine::frame(float realSeconds) {
 
     // 3. Frame ticks.
     runPendingStarts();
-    forEachEnabled(scene_->updaters_, &Component::update, "update");
+    forEachEnabled(Scene::kUpdateList, &Component::update, "update");
 
     // 4. Timed sequences and delayed calls that have come due.
     runDue();
 
     // 5. Late frame ticks.
-    forEachEnabled(scene_->lateUpdaters_, &Component::lateUpdate, "lateUpdate");
+    forEachEnabled(Scene::kLateUpdateList, &Component::lateUpdate, "lateUpdate");
 
     // 6. A scene load requested during the frame.
     if (pendingLoad_) performLoad();
@@ -93,35 +93,51 @@ void Engine::runPendingStarts() {
         Component* c = list[i];
         if (c && c->hookEnabled_ && !c->started_) {
             c->started_ = true;
+            scene_->joinTickLists(*c);
             guarded(*c, "start", [c] { c->start(); });
         }
     }
 }
 
-void Engine::forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name) {
-    // Components added during the pass wait for the next frame (they have had no set-up yet).
-    const std::size_t n = list.size();
-    // A long list outgrows the caches: the components a few places ahead are asked for early,
-    // so that their memory arrives while earlier hooks run. Their objects are not: reaching
-    // one means reading the component ahead of time, and objects made one after another lie
-    // one after another (see line_pool.hpp), which the processor's own prefetching follows
-    // (asking for them cost a 16x frame's tick pass about 4%).
-    constexpr std::size_t kComponentAhead = 16;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kComponentAhead < n) __builtin_prefetch(list[i + kComponentAhead]);
-        Component* c = list[i];
-        if (c && c->hookEnabled_ && c->started_) {
+void Engine::forEachEnabled(int listIndex, void (Component::*hook)(), const char* name) {
+    Scene::TickList& list = scene_->tickLists_[listIndex];
+    // The list holds only components set up and switched on, and runs through them, so that
+    // walking it reads only the line of each that its hook reads anyway. A long one outgrows
+    // the caches; components made one after another lie one after another (see
+    // line_pool.hpp), which the processor's own prefetching follows, and so do their objects.
+    // Components added during the pass have had no set-up yet and are not in it; one
+    // switched on during the pass joins it in its place, and is called if that is still ahead.
+    Component* before = nullptr;
+    for (Component* c = list.first; c;) {
+        if (c->hookEnabled_ && c->started_) {
+            // The next is read before the hook, so that reaching it does not wait for the
+            // hook, and again after it (on a line just read), as the hook may have put one next.
+            Component* next = c->nextTick_[listIndex];
             try {
                 (c->*hook)();
             } catch (const std::exception& e) {
                 reportFault(*c, name, e);
             }
+            if (c->nextTick_[listIndex] != next) next = c->nextTick_[listIndex];
+            before = c;
+            c = next;
+        } else {
+            // Switched off since it joined: it leaves until it is switched on again.
+            Component* next = c->nextTick_[listIndex];
+            if (before)
+                before->nextTick_[listIndex] = next;
+            else
+                list.first = next;
+            if (list.last == c) list.last = before;
+            c->nextTick_[listIndex] = nullptr;
+            c->onTickLists_ &= static_cast<std::uint8_t>(~(1u << listIndex));
+            c = next;
         }
     }
 }
 
 void Engine::physicsTick() {
-    forEachEnabled(scene_->fixedUpdaters_, &Component::fixedUpdate, "fixedUpdate");
+    forEachEnabled(Scene::kFixedUpdateList, &Component::fixedUpdate, "fixedUpdate");
     contacts_.clear();
     scene_->physics().step(kPhysicsStep, contacts_);
     dispatchContacts();
@@ -135,7 +151,7 @@ void Engine::dispatchContacts() {
             for (std::size_t i = 0; i < o.components().size(); ++i) {
                 Component* c = o.components()[i].get();
                 if (!c->hookEnabled_ || !c->started_) continue;
-                if (kind == ContactEvent::TriggerStay && c->type_ && !c->type_->triggerStay) continue;
+                if (kind == ContactEvent::TriggerStay && !c->hearsStay_) continue;
                 try {
                     switch (kind) {
                         case ContactEvent::TriggerEnter: c->onTriggerEnter(other); break;

@@ -195,7 +195,7 @@ private:
     void sweepCalls();
     void performLoad();
     void loadEntry(int index);
-    void forEachEnabled(std::vector<Component*>& list, void (Component::*hook)(), const char* name);
+    void forEachEnabled(int listIndex, void (Component::*hook)(), const char* name);
 
     Options options_;
     std::optional<std::string> lastEcho_;  // the last console line written to stderr

@@ -60,7 +60,7 @@ void GameObject::runActiveHooks(std::vector<GameObject*>& changed, std::size_t b
                     engine.guarded(*c, "awake", [c] { c->awake(); });
                 }
                 if (c->enabled_ && !c->hookEnabled_ && o->activeInHierarchy_) {
-                    c->hookEnabled_ = true;
+                    c->switchHooks(true);  // a component set up before joins the tick lists again
                     if (!c->started_) engine.noteStartPending();
                     engine.guarded(*c, "onEnable", [c] { c->onEnable(); });
                 }

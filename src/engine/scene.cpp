@@ -80,43 +80,82 @@ std::vector<GameObject*> Scene::findWithTag(const std::string& tag) const {
 bool Scene::listensForStay(const Component* c) { return !c->type_ || c->type_->triggerStay; }
 
 void Scene::registerComponent(Component* c) {
-    if (listensForStay(c)) ++stayListeners_;
-    const unsigned ticks = c->type_ ? c->type_->ticks : kAllTicks;
-    const bool listed[4] = {true, (ticks & kUpdateTick) != 0, (ticks & kLateUpdateTick) != 0,
-                            (ticks & kFixedUpdateTick) != 0};
-    std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
-    for (int i = 0; i < 4; ++i) {
-        if (!listed[i]) continue;
-        c->sceneSlots_[i] = static_cast<std::uint32_t>(lists[i]->size());
-        lists[i]->push_back(c);
+    c->hearsStay_ = listensForStay(c);
+    if (c->hearsStay_) ++stayListeners_;
+    c->sceneSlot_ = static_cast<std::uint32_t>(components_.size());
+    components_.push_back(c);
+}
+
+void Scene::joinTickLists(Component& c) {
+    if (c.unlisted_ || !c.hookEnabled_ || !c.started_) return;
+    const unsigned ticks = c.type_ ? c.type_->ticks : kAllTicks;
+    const unsigned hooks[Component::kTickLists] = {kUpdateTick, kLateUpdateTick, kFixedUpdateTick};
+    // Creation order is the order of the scene's list of all components. One that has left
+    // the scene but is not closed up yet goes before anything that joins.
+    const auto before = [&c](const Component* o) { return o->unlisted_ || o->sceneSlot_ < c.sceneSlot_; };
+    for (int i = 0; i < Component::kTickLists; ++i) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << i);
+        if (!(ticks & hooks[i]) || (c.onTickLists_ & bit)) continue;
+        c.onTickLists_ |= bit;
+        TickList& list = tickLists_[i];
+        if (!list.first || !before(list.first)) {
+            c.nextTick_[i] = list.first;
+            list.first = &c;
+            if (!list.last) list.last = &c;
+        } else if (before(list.last)) {
+            // The usual case: components set up in the order they were made.
+            c.nextTick_[i] = nullptr;
+            list.last->nextTick_[i] = &c;
+            list.last = &c;
+        } else {
+            Component* at = list.first;
+            while (before(at->nextTick_[i])) at = at->nextTick_[i];
+            c.nextTick_[i] = at->nextTick_[i];
+            at->nextTick_[i] = &c;
+        }
     }
 }
 
 void Scene::unregisterComponent(Component* c) {
-    if (c->sceneSlots_[0] != Component::kNoSlot && listensForStay(c)) --stayListeners_;
-    std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
-    for (int i = 0; i < 4; ++i) {
-        std::uint32_t& slot = c->sceneSlots_[i];
-        if (slot == Component::kNoSlot) continue;
-        (*lists[i])[slot] = nullptr;
-        slot = Component::kNoSlot;
-        needsCompact_ = true;
+    if (c->sceneSlot_ == Component::kNoSlot) return;
+    if (c->hearsStay_) --stayListeners_;
+    components_[c->sceneSlot_] = nullptr;
+    c->sceneSlot_ = Component::kNoSlot;
+    // Its tick lists are closed up before its memory goes (compact() runs before then).
+    c->unlisted_ = true;
+    needsCompact_ = true;
+}
+
+void Scene::closeUpTickLists() {
+    for (int i = 0; i < Component::kTickLists; ++i) {
+        TickList& list = tickLists_[i];
+        Component* kept = nullptr;
+        for (Component* c = list.first; c; c = c->nextTick_[i]) {
+            if (c->unlisted_) continue;  // its memory goes after this
+            if (kept)
+                kept->nextTick_[i] = c;
+            else
+                list.first = c;
+            kept = c;
+        }
+        if (kept)
+            kept->nextTick_[i] = nullptr;
+        else
+            list.first = nullptr;
+        list.last = kept;
     }
 }
 
 void Scene::compact() {
     if (!needsCompact_) return;
-    std::vector<Component*>* lists[4] = {&components_, &updaters_, &lateUpdaters_, &fixedUpdaters_};
-    for (int i = 0; i < 4; ++i) {
-        auto& list = *lists[i];
-        std::size_t n = 0;
-        for (Component* c : list)
-            if (c) {
-                c->sceneSlots_[i] = static_cast<std::uint32_t>(n);
-                list[n++] = c;
-            }
-        list.resize(n);
-    }
+    closeUpTickLists();
+    std::size_t n = 0;
+    for (Component* c : components_)
+        if (c) {
+            c->sceneSlot_ = static_cast<std::uint32_t>(n);
+            components_[n++] = c;
+        }
+    components_.resize(n);
     needsCompact_ = false;
 }
 
@@ -166,10 +205,11 @@ void Scene::collectDestroyed() {
         teardown(*o);
         lists.push_back(o->parent_ ? &o->parent_->children_ : &roots_);
     }
+    // The lists are closed up before the objects and their components are freed.
+    compact();
     std::sort(lists.begin(), lists.end());
     lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
     for (auto* siblings : lists) std::erase_if(*siblings, [](const auto& p) { return !p->isAlive(); });
-    compact();
 }
 
 void Scene::shutdown() {

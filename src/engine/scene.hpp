@@ -55,6 +55,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class Component;
     void registerComponent(Component* c);
     static bool listensForStay(const Component* c);
     void unregisterComponent(Component* c);
@@ -68,11 +69,19 @@ private:
     std::unique_ptr<PhysicsWorld> physics_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
-    // The components whose class has a frame tick, late frame tick or physics tick, in
-    // creation order: the frame loop visits only these.
-    std::vector<Component*> updaters_;
-    std::vector<Component*> lateUpdaters_;
-    std::vector<Component*> fixedUpdaters_;
+    // The components whose class has a frame tick, late frame tick or physics tick and that
+    // tick (set up and switched on), in creation order: the frame loop visits only these.
+    // Each list runs through its components (Component::nextTick_). One joins when it is set
+    // up and switched on; one switched off leaves when the next pass over the list finds it
+    // so, and one removed from the scene in the next compact().
+    struct TickList {
+        Component* first = nullptr;
+        Component* last = nullptr;
+    };
+    enum TickListIndex { kUpdateList, kLateUpdateList, kFixedUpdateList };
+    TickList tickLists_[Component::kTickLists];
+    void closeUpTickLists();
+    void joinTickLists(Component& c);
     std::vector<GameObject*> pendingDestroy_;
     std::vector<GameObject*> activation_;  // objects whose shown state is changing, hooks pending
     // Components listed whose class has its own trigger-stay hook: while there are none, the

@@ -1,7 +1,9 @@
 // One frame's order, physics ticks in fixed steps, and scaled time with time scale 0.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <utility>
 
 #include "engine/script.hpp"
 #include "support/test_app.hpp"
@@ -104,8 +106,10 @@ class FrTicker : public rs::Script {
 public:
     std::string id;
     bool addOne = false;
+    std::function<void()> once;  // run in the next frame tick
     void update() override {
         tickLog.push_back(id);
+        if (once) std::exchange(once, nullptr)();
         if (!addOne) return;
         addOne = false;
         gameObject().addComponent<FrTicker>().id = "new";
@@ -165,6 +169,102 @@ INSTANTIATE_TEST_SUITE_P(
                       TickListCase{"LastLeaves", {3}, -1, "0 1 2 4", "0 1 2 4"},
                       TickListCase{"AllLeave", {0, 1, 2, 3}, -1, "4", "4"},
                       TickListCase{"OneAddedDuringThePassWaitsForTheNextFrame", {3}, 1, "0 1 2 4", "0 1 2 4 new"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Five tickers, 0 to 4, each on an object of its own, switched off and on between frames or
+// from inside a tick: each ticks while it is switched on and shown, in the order they were made.
+class TickSwitches;
+struct TickSwitchCase {
+    const char* name;
+    void (*before)(TickSwitches&);  // between frames, a frame before `during`
+    void (*during)(TickSwitches&);  // between frames, right before the frame checked
+    const char* after;              // who ticks in that frame
+    const char* next;               // and in the frame after it
+};
+
+class TickSwitches : public ::testing::TestWithParam<TickSwitchCase> {
+public:
+    std::vector<rs::GameObject*> objects;
+    std::vector<FrTicker*> tickers;
+    rstest::TestApp app;
+
+    TickSwitches()
+        : app({[this](rs::Scene& s) {
+              for (int i = 0; i < 5; ++i) {
+                  objects.push_back(&s.addRoot(std::to_string(i)));
+                  tickers.push_back(&objects.back()->addComponent<FrTicker>());
+                  tickers.back()->id = std::to_string(i);
+              }
+          }}) {
+        app.load();
+        app.frames(1);
+    }
+    FrTicker& t(int i) { return *tickers[static_cast<std::size_t>(i)]; }
+    rs::GameObject& o(int i) { return *objects[static_cast<std::size_t>(i)]; }
+};
+
+TEST_P(TickSwitches, TickWhileOnInTheOrderTheyWereMade) {
+    const TickSwitchCase& c = GetParam();
+    if (c.before) c.before(*this);
+    app.frames(1);
+    if (c.during) c.during(*this);
+    tickLog.clear();
+    app.frames(1);
+    EXPECT_EQ(tickLog, words(c.after));
+    tickLog.clear();
+    app.frames(1);
+    EXPECT_EQ(tickLog, words(c.next));
+    EXPECT_TRUE(app.traced("fault").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TickSwitches,
+    ::testing::Values(
+        TickSwitchCase{"OffBetweenFramesThenOnAgainInTurn",
+                       [](TickSwitches& f) {
+                           f.t(1).setEnabled(false);
+                           f.t(3).setEnabled(false);
+                       },
+                       [](TickSwitches& f) {
+                           f.t(3).setEnabled(true);
+                           f.t(1).setEnabled(true);
+                       },
+                       "0 1 2 3 4", "0 1 2 3 4"},
+        TickSwitchCase{"OffAndOnAgainBeforeAnyPassSawIt",
+                       nullptr,
+                       [](TickSwitches& f) {
+                           f.t(2).setEnabled(false);
+                           f.t(2).setEnabled(true);
+                       },
+                       "0 1 2 3 4", "0 1 2 3 4"},
+        TickSwitchCase{"HiddenThenShownAgain", [](TickSwitches& f) { f.o(0).setActive(false); },
+                       [](TickSwitches& f) {
+                           f.o(4).setActive(false);
+                           f.o(0).setActive(true);
+                       },
+                       "0 1 2 3", "0 1 2 3"},
+        TickSwitchCase{"OnDuringThePassAheadTicksAtOnce", [](TickSwitches& f) { f.t(3).setEnabled(false); },
+                       [](TickSwitches& f) { f.t(1).once = [&f] { f.t(3).setEnabled(true); }; }, "0 1 2 3 4",
+                       "0 1 2 3 4"},
+        TickSwitchCase{"OnDuringThePassBehindTicksFromTheNextFrame",
+                       [](TickSwitches& f) { f.t(1).setEnabled(false); },
+                       [](TickSwitches& f) { f.t(3).once = [&f] { f.t(1).setEnabled(true); }; }, "0 2 3 4",
+                       "0 1 2 3 4"},
+        TickSwitchCase{"OffDuringThePassAheadTicksNoMore", nullptr,
+                       [](TickSwitches& f) { f.t(1).once = [&f] { f.t(3).setEnabled(false); }; }, "0 1 2 4",
+                       "0 1 2 4"},
+        TickSwitchCase{"OffAndOnAgainInItsOwnTick", nullptr,
+                       [](TickSwitches& f) {
+                           f.t(2).once = [&f] {
+                               f.t(2).setEnabled(false);
+                               f.t(2).setEnabled(true);
+                           };
+                       },
+                       "0 1 2 3 4", "0 1 2 3 4"},
+        TickSwitchCase{"LastOffThenOneMadeLater",
+                       [](TickSwitches& f) { f.t(4).setEnabled(false); },
+                       [](TickSwitches& f) { f.app.scene().addRoot("5").addComponent<FrTicker>().id = "5"; },
+                       "0 1 2 3 5", "0 1 2 3 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrameOrder, EveryTickHookAScriptHasIsCalledWhereverItIsDeclared) {

@@ -27,6 +27,7 @@
 #include "desktop/startup_timeline.hpp"
 #include "desktop/third_party/imgui_impl_opengl3.h"
 #include "desktop/widget_painter.hpp"
+#include "desktop/queued_frames.hpp"
 #include "desktop/window_copy.hpp"
 
 namespace railsite::desktop {
@@ -41,7 +42,8 @@ std::string sceneList(const rs::Engine& engine) {
 
 // Loading a scene and drawing its first frame (the driver compiling what it draws) free much
 // of what they took, but the C library keeps those pages in its heap. Handed back once a
-// scene's first frame is shown, they no longer count towards what the game holds in play.
+// scene is built and again once its first frame is shown, they no longer count towards what
+// the game holds in play.
 void handBackFreeHeap() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -212,6 +214,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     GraphicsQuality quality = graphicsQualityFromName(chosen)
                                   .value_or(mode_ == Mode::Play ? GraphicsQuality::High : GraphicsQuality::Low);
     measureQuality_ = mode_ == Mode::Play && chosen.empty();
+    queuedFrames_ = std::make_unique<QueuedFrames>(isSoftwareRenderer(rendererName()));
     try {
         try {
             renderer_ = std::make_unique<Renderer>(quality);
@@ -225,6 +228,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
         throw StartupError(std::string("railsite: ") + e.what());
     }
     if (measureQuality_) windowed_.graphics.clear();
+    renderer_->letGoOfDeletedWith(queuedFrames_.get());
     markStartup("the renderer made");
     choosePictureScale(settings);
 
@@ -251,7 +255,7 @@ void DesktopApp::openWindow(const WindowSettings& settings) {
     if (!ImGui_ImplOpenGL3_CreateDeviceObjects())
         throw StartupError("railsite: the widget renderer cannot make its shaders and font texture");
     try {
-        widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData);
+        widgetLayer_ = std::make_unique<WidgetLayer>(&ImGui_ImplOpenGL3_RenderDrawData, queuedFrames_.get());
         windowCopy_ = std::make_unique<WindowCopy>();
     } catch (const GraphicsError& e) {
         throw StartupError(std::string("railsite: ") + e.what());
@@ -275,13 +279,12 @@ DesktopApp::~DesktopApp() { close(mode_ == Mode::Play); }
 void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     auto loading = engine.onSceneLoading;
     engine.onSceneLoading = [this, loading] {
-        // The 3D picture goes back before the next scene is built, so the load's peak (the
-        // scene's files read, its objects made) does not come on top of it. The still frames'
-        // pictures are only dropped: Mesa's software renderer keeps the memory of a deleted
-        // window copy or widget picture, so the new scene's are drawn into the same storage.
-        if (windowCopy_) windowCopy_->drop();
-        if (widgetLayer_) widgetLayer_->drop();
+        // The pictures go back before the next scene is built, so the load's peak (the scene's
+        // files read, its objects made) and its first frames do not come on top of them.
+        if (windowCopy_) windowCopy_->forget();
+        if (widgetLayer_) widgetLayer_->forget();
         if (renderer_) renderer_->handBackPicture();
+        if (queuedFrames_) queuedFrames_->letGoOfDeleted();
         stillFrames_ = 0;
         if (loading) loading();
     };
@@ -289,6 +292,10 @@ void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     engine.onSceneLoaded = [this, previous](rs::Scene& scene) {
         sceneChanged_ = true;
         freshScene_ = true;
+        // What building the scene and taking down the last one freed goes back before the new
+        // scene's first frame comes on top (its drawing states built), and what that frees
+        // once it is shown.
+        handBackFreeHeap();
         handBackHeap_ = true;
         pointers_.releaseAll();
         if (previous) previous(scene);
@@ -336,6 +343,7 @@ void DesktopApp::close(bool rememberWindow) {
     painter_.reset();
     costTimer_.reset();
     renderer_.reset();
+    queuedFrames_.reset();
     if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
     inFlight_ = nullptr;
     closeCompileContext();
@@ -564,6 +572,13 @@ void DesktopApp::draw(float seconds) {
     ImDrawData& widgets = *ImGui::GetDrawData();
     const bool still = !measureQuality_ && renderer_->keepsPicture(view_, pixelsW, pixelsH) &&
                        widgetLayer_->sameAsLast(widgets, painter_->panels(), pixelsW, pixelsH);
+    // A frame unlike the last hands the copy back before anything is drawn: a software
+    // renderer keeps pictures in the process's own memory, and the copy is needed again only
+    // once the window stands still (then made afresh), not next to a picture drawn anew.
+    if (!still && windowCopy_->held()) {
+        windowCopy_->forget();
+        queuedFrames_->letGoOfDeleted();
+    }
 
     if (costTimer_) costTimer_->beginDrawing();
     shownAsBefore_ = still && windowCopy_->holds(pixelsW, pixelsH);
@@ -581,11 +596,13 @@ void DesktopApp::draw(float seconds) {
     widgetLayer_->draw(widgets, painter_->panels(), pixelsW, pixelsH);
     // The third frame alike is kept for the frames after it: a single frame alike between
     // moving ones (no physics tick in it, a camera that paused) is not worth the copy.
+    // Until the picture is drawn again only its colours are read: its depth goes back first,
+    // so the copy is not made on top of it.
     stillFrames_ = still ? stillFrames_ + 1 : 0;
-    if (stillFrames_ == 2)
+    if (stillFrames_ == 2) {
+        renderer_->handBackPictureDepth();
         windowCopy_->keep(pixelsW, pixelsH);
-    else if (!still)
-        windowCopy_->drop();
+    }
     if (!firstFrameDrawn_) markStartup("the first frame's widgets drawn");
     if (costTimer_) costTimer_->endDrawing();
 }
@@ -618,11 +635,12 @@ void DesktopApp::choosePictureScale(const WindowSettings& settings) {
 
 void DesktopApp::startSceneAfresh() {
     freshScene_ = false;
-    // The last scene's still frames are not this one's: their pictures are dropped, and this
-    // one's are drawn into the same storage once it stands still. Handing the storage back
-    // would not lower the peak: Mesa's software renderer keeps a deleted texture's memory, so
-    // the new scene's pictures would come on top of it.
-    windowCopy_->drop();
+    // The last scene's still frames are not this one's: the window's copy is handed back (made
+    // again once this scene stands still), and the widgets' picture dropped, this scene's
+    // drawn into the same storage. Mesa's software renderer keeps a deleted texture's memory
+    // while a frame it queued still names it, which a widgets' picture drawn in a scene's
+    // last frames may be: a new one would come on top of it.
+    windowCopy_->forget();
     widgetLayer_->drop();
     stillFrames_ = 0;
     if (costTimer_ && scaleStartsSmall_) {

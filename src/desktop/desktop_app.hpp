@@ -32,6 +32,7 @@ class Gamepads;
 class PadFocus;
 class WidgetPainter;
 class WidgetLayer;
+class QueuedFrames;
 class WindowCopy;
 
 /// The game cannot start: no window, no usable GL, unreadable content. The message is the one
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<ImFontAtlas> fonts_;                   // ImGui's, for as long as its context
     bool imgui_ = false;
     bool backendStarted_ = false;
+    std::unique_ptr<QueuedFrames> queuedFrames_;  // made before, and gone after, what it lets go of
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<FrameCostTimer> costTimer_;  // only while the picture's scale follows the frame time
     PictureScaleController scaleController_;

@@ -5,6 +5,7 @@
 #include "desktop/renderer.hpp"
 
 #include "desktop/gl_program.hpp"
+#include "desktop/queued_frames.hpp"
 #include "desktop/startup_timeline.hpp"
 
 #include "desktop/gl.hpp"
@@ -797,27 +798,47 @@ bool Renderer::resizeTarget(int width, int height) {
         glDeleteRenderbuffers(1, &targetDepth_);
         targetColor_ = targetDepth_ = 0;
         glFinish();
+        if (queuedFrames_) queuedFrames_->letGoOfDeleted();
     }
     // A texture's storage is fixed once made: a new size needs a new texture.
-    glGenRenderbuffers(1, &targetDepth_);
     glGenTextures(1, &targetColor_);
     glBindTexture(GL_TEXTURE_2D, targetColor_);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
     // The edge pass reads whole texels, its neighbours at the window's edge clamped to it.
     setSampling(GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor_, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetWidth_ = width;
+    targetHeight_ = height;
+    makeTargetDepth();
+    return true;
+}
+
+// The picture's depth is needed only while the picture is drawn; a kept picture may have
+// handed it back, and it is made again (at the picture's size) before the next drawing.
+void Renderer::makeTargetDepth() {
+    if (targetDepth_) return;
+    glGenRenderbuffers(1, &targetDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, targetWidth_, targetHeight_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) throw GraphicsError("the driver cannot draw into a picture for edge smoothing");
-    targetWidth_ = width;
-    targetHeight_ = height;
-    return true;
+}
+
+void Renderer::handBackPictureDepth() {
+    if (!targetDepth_) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &targetDepth_);
+    targetDepth_ = 0;
+    glFinish();
 }
 
 void Renderer::upload(Batch& b, const std::vector<MeshInstance>& list) {
@@ -856,6 +877,7 @@ void Renderer::drawLow(const FrameView& frame, int width, int height) {
     // picture, which has one, and copied into the window as it is.
     if (!windowHasDepth_) {
         resizeTarget(width, height);
+        makeTargetDepth();
         glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
         drawLowView(frame, width, height);
         copyPictureIntoWindow(width, height);
@@ -1014,6 +1036,7 @@ void Renderer::drawHigh(const FrameView& frame, int width, int height) {
     // A frame that shows just what the picture holds (a menu, a site where nothing moves, under
     // a panel or not) keeps it: only the last pass runs again.
     if (intoWindow || newPicture || !picture_.sameAs(frame, width, height)) {
+        if (!intoWindow) makeTargetDepth();
         pictureRows_ = intoWindow ? drawPicture(frame, width, height, height, smoothed, true)
                                   : drawPicture(frame, pictureWidth, pictureHeight, height, smoothed, false);
         if (intoWindow)

@@ -16,6 +16,8 @@
 
 namespace railsite::desktop {
 
+class QueuedFrames;
+
 /// The GL context cannot do what the renderer needs (the message says what).
 class GraphicsError : public std::runtime_error {
 public:
@@ -52,6 +54,13 @@ public:
     /// Hands the High look's picture back (the next draw() makes one again), the frame still
     /// drawing from it finished first.
     void handBackPicture();
+    /// Hands back the depth buffer the High look's picture was drawn with, the picture itself
+    /// kept: a frame showing the same needs only its colours (the next picture drawn makes
+    /// the depth again). For still frames, whose memory is better spent on their copies.
+    void handBackPictureDepth();
+    /// What lets the driver give back a picture deleted for one of another size before the new
+    /// one is made (none: nothing more is done after deleting it).
+    void letGoOfDeletedWith(QueuedFrames* queued) { queuedFrames_ = queued; }
     /// Whether draw() of `frame` at this size would keep the picture it holds (the high look,
     /// the same frame at the same picture scale): only its last pass would run again.
     bool keepsPicture(const FrameView& frame, int width, int height) const {
@@ -90,6 +99,7 @@ private:
     void releaseHighResources();
     /// Makes the picture this size; true when it was made afresh (what it held is gone).
     bool resizeTarget(int width, int height);
+    void makeTargetDepth();
     void detachTarget();
     void releaseTarget();
     void drawLow(const FrameView& frame, int width, int height);
@@ -148,6 +158,7 @@ private:
     unsigned noiseTexture_ = 0;
     int noiseUniform_ = -1;
     unsigned targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
+    QueuedFrames* queuedFrames_ = nullptr;
     int targetWidth_ = 0, targetHeight_ = 0;
     unsigned smoothProgram_ = 0;
     int smoothPicture_ = -1;

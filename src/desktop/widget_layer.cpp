@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "desktop/gl_program.hpp"
+#include "desktop/queued_frames.hpp"
 #include "desktop/renderer.hpp"
 
 namespace railsite::desktop {
@@ -81,7 +82,7 @@ void joinBoxes(std::vector<PixelBox>& shapes, int gap, std::vector<PixelBox>& ou
     }
 }
 
-WidgetLayer::WidgetLayer(Render render) : render_(render) {
+WidgetLayer::WidgetLayer(Render render, QueuedFrames* queued) : render_(render), queuedFrames_(queued) {
     program_ = buildProgram("the widget picture shader", kLayVertex, kLayFragment);
     pictureUniform_ = glGetUniformLocation(program_, "uPicture");
     glGenVertexArrays(1, &vao_);
@@ -104,7 +105,6 @@ WidgetLayer::~WidgetLayer() {
 void WidgetLayer::drop() {
     kept_ = false;
     previous_.clear();
-    anySize_ = true;
 }
 
 void WidgetLayer::forget() {
@@ -214,19 +214,31 @@ void WidgetLayer::findBoxes(const ImDrawData& data, std::span<const PanelFill> f
     joinBoxes(shapes_, kGap, boxes_);
 }
 
-void WidgetLayer::makeTarget(int width, int height) {
-    // A texture a little larger than asked for is kept (boxes that change a little need no
-    // new one); one much larger is handed back for one of the size, except for the first
-    // picture after a drop, which takes the texture kept for it as long as it fits.
-    const bool fits = width <= width_ && height <= height_;
-    const bool wasteful = static_cast<long>(width_) * height_ > 2L * width * height;
-    const bool anySize = std::exchange(anySize_, false);
-    if (fbo_ && fits && (anySize || !wasteful)) return;
-    // The old picture first, so that the two are never held at once.
-    glDeleteFramebuffers(1, &fbo_);
-    glDeleteTextures(1, &texture_);
-    fbo_ = texture_ = 0;
-    width_ = height_ = 0;
+void WidgetLayer::makeTarget(int width, int height, int windowWidth, int windowHeight) {
+    // A texture that fits is kept, however much larger: one made for each box would be held
+    // beside the last one a while on a driver that keeps a deleted texture's memory until the
+    // frames it queued let go of it (Mesa's software renderer). One made is a step of 64
+    // pixels larger than asked for, within the window, and covers the last one's size too,
+    // so boxes that change a little, or come back, fit it.
+    if (fbo_ && width <= width_ && height <= height_) return;
+    const auto grown = [](int asked, int had, int window) {
+        constexpr int kStep = 64;
+        return std::max(asked, std::min(std::max((asked + kStep - 1) / kStep * kStep, had), window));
+    };
+    width = grown(width, width_, windowWidth);
+    height = grown(height, height_, windowHeight);
+    // The old picture first, so that the two are never held at once (the frames drawing from
+    // it finished, and the driver let go of it).
+    if (fbo_) {
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteTextures(1, &texture_);
+        fbo_ = texture_ = 0;
+        width_ = height_ = 0;
+        if (queuedFrames_) {
+            glFinish();
+            queuedFrames_->letGoOfDeleted();
+        }
+    }
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
@@ -317,7 +329,7 @@ void WidgetLayer::draw(ImDrawData& data, std::span<const PanelFill> fills, int w
                 picture_ = all;
         }
         const ImVec2 displayPos = data.DisplayPos, displaySize = data.DisplaySize;
-        makeTarget(picture_.x1 - picture_.x0, picture_.y1 - picture_.y0);
+        makeTarget(picture_.x1 - picture_.x0, picture_.y1 - picture_.y0, width, height);
         if (picture_ != PixelBox{0, 0, width, height}) {
             data.DisplayPos = ImVec2(displayPos.x + picture_.x0 / scale.x, displayPos.y + (height - picture_.y1) / scale.y);
             data.DisplaySize = ImVec2((picture_.x1 - picture_.x0) / scale.x, (picture_.y1 - picture_.y0) / scale.y);

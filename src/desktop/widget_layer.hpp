@@ -37,12 +37,16 @@ struct PanelFill {
     unsigned color = 0;
 };
 
+class QueuedFrames;
+
 class WidgetLayer {
 public:
     /// Draws one frame's widgets: `render` draws ImGui's draw data into the bound framebuffer.
     using Render = void (*)(ImDrawData*);
 
-    explicit WidgetLayer(Render render);
+    /// `queued`, when given, lets the driver give back a picture deleted for one of another
+    /// size before the new one is made.
+    explicit WidgetLayer(Render render, QueuedFrames* queued = nullptr);
     ~WidgetLayer();
     WidgetLayer(const WidgetLayer&) = delete;
     WidgetLayer& operator=(const WidgetLayer&) = delete;
@@ -63,10 +67,8 @@ public:
     /// The boxes the kept picture is laid over (framebuffer pixels), for the last picture kept.
     const std::vector<PixelBox>& boxes() const { return boxes_; }
 
-    /// Forgets the kept picture but keeps its texture for the next one, whatever size that is
-    /// as long as it fits (the next frame draws afresh). For a new scene: a driver that keeps a
-    /// deleted texture's memory (Mesa's software renderer does, for a picture that was drawn
-    /// into and laid) lays the new scene's picture in the memory it has.
+    /// Forgets the kept picture but keeps its texture for the next one (the next frame draws
+    /// afresh).
     void drop();
     /// Forgets the kept picture and hands its texture back (the next frame draws afresh).
     void forget();
@@ -74,13 +76,13 @@ public:
 private:
     void sign(const ImDrawData& data, std::span<const PanelFill> fills, int width, int height);
     void findBoxes(const ImDrawData& data, std::span<const PanelFill> fills, int width, int height);
-    void makeTarget(int width, int height);
+    void makeTarget(int width, int height, int windowWidth, int windowHeight);
     void lay(int width, int height);
 
     Render render_;
+    QueuedFrames* queuedFrames_;
     std::vector<std::uint8_t> signature_, previous_;  // what decides the picture, this frame and the last
     bool kept_ = false;  // the picture holds `previous_`
-    bool anySize_ = false;  // dropped: the next picture takes the texture if it fits
     Way lastWay_ = Way::Drawn;
     std::vector<PixelBox> shapes_, boxes_;
     std::vector<float> corners_;  // the boxes as triangles, clip space and picture place

@@ -7,6 +7,7 @@ namespace railsite::desktop {
 WindowCopy::~WindowCopy() { forget(); }
 
 void WindowCopy::forget() {
+    if (!fbo_) return;
     glDeleteFramebuffers(1, &fbo_);
     glDeleteRenderbuffers(1, &colour_);
     fbo_ = colour_ = 0;

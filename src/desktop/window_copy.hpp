@@ -18,11 +18,11 @@ public:
     void keep(int width, int height);
     /// Whether a copy of a window of this size is held.
     bool holds(int width, int height) const { return held_ && width == width_ && height == height_; }
+    /// Whether a copy is held (of whatever size).
+    bool held() const { return held_; }
     /// Copies what is held back into the window (which must be the size it holds).
     void copyIntoWindow() const;
-    /// Holds nothing from now on (its storage is kept for the next copy).
-    void drop() { held_ = false; }
-    /// Hands the copy and its storage back.
+    /// Hands the copy and its storage back (nothing to do when none is held).
     void forget();
 
 private:

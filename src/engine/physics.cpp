@@ -510,11 +510,10 @@ public:
         r.sensorIn = false;
     }
 
-    /// The box moved. While it stays within the cells the collider is in, it stays in them
-    /// all (a search may meet it in a cell it has left, and finds it too far): a collider
-    /// going back and forth over a cell's edge does not leave and join that cell every time.
-    /// Once it reaches beyond them, it moves to the cells it now covers: only the cells it
-    /// leaves and the cells it enters change; it keeps its place in the others.
+    /// The box moved. While it covers the cells the collider is in, it stays in them. Once it
+    /// reaches beyond them, or no longer into all of them, it moves to the cells it now
+    /// covers: only the cells it leaves and the cells it enters change; it keeps its place in
+    /// the others (a search reads fewer cells than if it stayed in every cell it reached).
     void moved(ColliderRec& r) {
         if (r.sensorIn && !r.large && within(r)) return;
         int lo[3], hi[3];
@@ -640,12 +639,15 @@ private:
         return true;
     }
 
-    /// Whether r's box padded by the touching distance lies within the cells it is in.
+    /// Whether r's box padded by the touching distance lies within the cells it is in and
+    /// reaches into the first and the last of them along every axis (it is in no cell more
+    /// than it covers).
     static bool within(const ColliderRec& r) {
         for (int i = 0; i < 3; ++i) {
             const float a = (r.boxMin[i] - kTouchSlop) * (1 / kCell);
             const float b = (r.boxMax[i] + kTouchSlop) * (1 / kCell);
-            if (!(a >= static_cast<float>(r.cellLo[i]) && b < static_cast<float>(r.cellHi[i] + 1))) return false;
+            const float lo = static_cast<float>(r.cellLo[i]), hi = static_cast<float>(r.cellHi[i]);
+            if (!(a >= lo && b < hi + 1 && a < lo + 1 && b >= hi)) return false;
         }
         return true;
     }
@@ -1168,7 +1170,8 @@ struct PhysicsWorld::Impl {
     void queueMoved() {
         const std::size_t n = movedLinks.size();
         for (std::size_t i = 0; i < n; ++i) {
-            if (i + 8 < n) __builtin_prefetch(movedLinks[i + 8]);
+            // Little is done for each, so the records are asked for well ahead.
+            if (i + 32 < n) __builtin_prefetch(movedLinks[i + 32]);
             for (ColliderRec* r = movedLinks[i]; r; r = r->nextOnObject)
                 if (!r->removed) queueSync(*r);
         }
@@ -1196,28 +1199,30 @@ struct PhysicsWorld::Impl {
         // earlier ones are read.
         const std::size_t n = syncQueue.size();
         for (std::size_t i = 0; i < n; ++i) {
+            // A search reads, from the record on, a chain of lines (the line listing its cells,
+            // the cells, the colliders in them): each is asked for a few places after the
+            // one that leads to it.
+            if (search && i + 12 < n) __builtin_prefetch(&syncQueue[i + 12].second->cellLo);
+            if (search && i + 8 < n) prefetchCells(*syncQueue[i + 8].second);
             if (i + 8 < n) __builtin_prefetch(&syncQueue[i + 8].second->collider);
             if (i + 4 < n) {
                 // The object, and the fields (on the component's second line) when they are read.
                 const ColliderRec& ahead = *syncQueue[i + 4].second;
                 if (all || ahead.readFields) __builtin_prefetch(&ahead.collider->isTrigger);
                 __builtin_prefetch(ahead.object);
-                if (search) __builtin_prefetch(&ahead.cellLo);
             }
             if (i + 2 < n && syncQueue[i + 2].second->object->prefetchWorld(false)) {
-                // It moved: the lines of its record that a move works on, and the cells its
-                // search will read.
+                // It moved: the lines of its record that a move works on.
                 const ColliderRec& ahead = *syncQueue[i + 2].second;
                 const char* line = reinterpret_cast<const char*>(&ahead);
                 __builtin_prefetch(line);
                 __builtin_prefetch(line + 128);
                 __builtin_prefetch(line + 192);
-                if (search) prefetchCells(ahead);
-                else __builtin_prefetch(line + 256);
+                if (!search) __builtin_prefetch(line + 256);
             }
-            // The colliders in those cells.
-            if (search && i + 1 < n) {
-                const ColliderRec& ahead = *syncQueue[i + 1].second;
+            if (search && i + 4 < n) {
+                // The colliders in its cells.
+                const ColliderRec& ahead = *syncQueue[i + 4].second;
                 const std::size_t cells = cellCount(ahead);
                 for (std::size_t k = 0; k < cells; ++k)
                     cellOf(ahead, k)->forEach([](const ColliderRec* o) { __builtin_prefetch(o); });
@@ -1236,15 +1241,16 @@ struct PhysicsWorld::Impl {
         bodyFieldWritesSeen = writes;
         const std::size_t nb = bodies.size();
         for (std::size_t i = 0; i < nb; ++i) {
-            // As for the colliders: record, component and object asked for ahead.
-            if (i + 8 < nb) {
-                const char* ahead = reinterpret_cast<const char*>(bodies[i + 8].get());
+            // As for the colliders: record, component and object asked for ahead (well ahead:
+            // a body that only moves while the world holds still is soon done with).
+            if (i + 16 < nb) {
+                const char* ahead = reinterpret_cast<const char*>(bodies[i + 16].get());
                 __builtin_prefetch(ahead);
                 if (!holding || bodyFields) __builtin_prefetch(ahead + 64);
             }
-            if (i + 4 < nb) {
-                if (bodyFields) __builtin_prefetch(&bodies[i + 4]->rb->isKinematic);
-                __builtin_prefetch(bodies[i + 4]->object);
+            if (i + 8 < nb) {
+                if (bodyFields) __builtin_prefetch(&bodies[i + 8]->rb->isKinematic);
+                __builtin_prefetch(bodies[i + 8]->object);
             }
             if (i + 2 < nb) {
                 const BodyRec& ahead = *bodies[i + 2];

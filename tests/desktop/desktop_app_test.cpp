@@ -256,8 +256,8 @@ TEST(DesktopApp, AStillFrameShowsTheWindowAsItWasAndAChangeShowsAtOnce) {
     EXPECT_FALSE(app.shownAsBefore());
     EXPECT_NE(pixels(), drawn) << "the tower gone at once";
 
-    // Another scene: its first frames are drawn, never the last scene's copy (whose storage
-    // the window keeps), and its own still frames show its own picture.
+    // Another scene: its first frames are drawn, never the last scene's copy, and its own
+    // still frames show its own picture.
     for (int i = 0; i < 3; ++i) app.frame(1.0f / 60);
     ASSERT_TRUE(app.shownAsBefore());
     app.engine().loadSceneNow("Yard");

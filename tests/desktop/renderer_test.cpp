@@ -228,6 +228,42 @@ TEST(Renderer, AFrameShowingTheSameKeepsThePictureUnlessToldToForgetIt) {
     EXPECT_EQ(w.centre(), green);
 }
 
+// A kept picture needs only its colours, and hands its depth back for still frames; the next
+// picture drawn makes it again, at the picture's size, and still hides what stands behind (a
+// far box drawn after a near one), as a renderer that never handed it back draws it.
+TEST(Renderer, APictureThatHandedBackItsDepthStillHidesWhatStandsBehindWhenDrawnAgain) {
+    GlWindow w(false);
+    ASSERT_NE(w.gl, nullptr) << SDL_GetError();
+    for (const float scale : {1.0f, 0.6f}) {
+        SCOPED_TRACE("picture at " + std::to_string(scale));
+        FrameView frame;
+        frame.view.view = FrameView::viewLookingAt(glm::vec3(0, 0, -6), glm::vec3(0));
+        frame.view.projection = glm::perspective(glm::radians(40.0f), 1.0f, 0.1f, 100.0f);
+        frame.sun.ambient = 1;
+        auto& boxes = frame.opaque[static_cast<int>(MeshKind::Box)];
+        boxes.push_back(box(0, glm::vec4(1, 0, 0, 1)));
+        Renderer renderer(GraphicsQuality::High);
+        renderer.setPictureScale(scale);
+        renderer.draw(frame, kSize, kSize);
+        renderer.draw(frame, kSize, kSize);
+        const auto still = w.centre();
+        renderer.handBackPictureDepth();
+        renderer.handBackPictureDepth();  // nothing more to hand back
+        renderer.draw(frame, kSize, kSize);
+        EXPECT_EQ(w.centre(), still) << "the kept picture shown as it was";
+
+        boxes.push_back(box(3, glm::vec4(0, 1, 0, 1)));
+        renderer.draw(frame, kSize, kSize);
+        const auto drawnAgain = w.centre();
+        Renderer fresh(GraphicsQuality::High);
+        fresh.setPictureScale(scale);
+        fresh.draw(frame, kSize, kSize);
+        EXPECT_EQ(drawnAgain, w.centre());
+        EXPECT_GT(drawnAgain[0], 128) << "the near red box in front";
+        EXPECT_LT(drawnAgain[1], 64) << "not the far green one drawn after it";
+    }
+}
+
 // Only the look a renderer starts in is made at first; switched to the other one (as the first
 // start's measure of the look may do), it draws that look as a renderer made in it does.
 TEST(Renderer, SwitchedToTheOtherLookItDrawsItAsOneMadeInIt) {

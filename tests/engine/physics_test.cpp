@@ -772,6 +772,50 @@ TEST(PhysicsReports, TakingOutCollidersInTheMiddleKeepsTheOthersReports) {
     }
 }
 
+TEST(PhysicsReports, ACrowdedCellKeepsEveryColliderItHoldsAsSomeGoAndCome) {
+    // A zone and seven movers in one 2-unit cell, more than a cell keeps on its own line: the
+    // cell loses movers from its first places and from its middle, one leaves and comes back,
+    // and every one left is still found there. The zone stirs a hair on every tick, so that it
+    // looks for the movers in the cell each time.
+    World w([](rs::Scene& s) {
+        auto& zone = place(s.addRoot("Zone"), {1, 1, 1});
+        box(zone, {1.5f, 1.5f, 1.5f}, true);
+        probe(zone);
+        for (int i = 0; i < 7; ++i) {
+            auto& mover = place(s.addRoot("M" + std::to_string(i)), {0.5f + 0.15f * i, 1, 1});
+            box(mover, {0.2f, 0.2f, 0.2f});
+            body(mover, Body::Kinematic);
+        }
+    });
+    int tick = 0;
+    auto stir = [&] {
+        w.at("Zone").setPosition({1, 1 + (++tick % 2 ? 1e-4f : 0.0f), 1});
+        w.ticks(1);
+    };
+    auto stays = [](std::initializer_list<int> movers) {
+        Seen s;
+        for (int i : movers) s.push_back("stay M" + std::to_string(i));
+        return s;
+    };
+    stir();
+    EXPECT_EQ(w.take("Zone").size(), 14u);
+    w.at("M1").destroy();
+    stir();
+    EXPECT_EQ(w.take("Zone"), stays({0, 2, 3, 4, 5, 6}));
+    w.at("M4").destroy();
+    stir();
+    EXPECT_EQ(w.take("Zone"), stays({0, 2, 3, 5, 6}));
+    w.at("M0").setPosition({9, 1, 1});
+    stir();
+    EXPECT_EQ(w.take("Zone"), (Seen{"exit M0", "stay M2", "stay M3", "stay M5", "stay M6"}));
+    w.at("M0").setPosition({0.5f, 1, 1});
+    w.at("M2").destroy();
+    stir();
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter M0", "stay M0", "stay M3", "stay M5", "stay M6"}));
+    stir();
+    EXPECT_EQ(w.take("Zone"), stays({0, 3, 5, 6}));
+}
+
 TEST(PhysicsReports, LeavesComeFirstThenTheOtherReportsInTheOrderCollidersEntered) {
     World w([](rs::Scene& s) {
         for (const char* name : {"A", "B", "C"}) box(s.addRoot(name), {1, 1, 1}, true);

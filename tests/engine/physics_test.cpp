@@ -1264,3 +1264,39 @@ TEST(PhysicsQueries, AnUnknownMeshIsAContentFaultAndStandsInAsABox) {
             ++faults;
     EXPECT_EQ(faults, 1);
 }
+
+TEST(PhysicsBodies, AColliderNamesTheNearestSwitchedOnBodyAsBodiesComeAndGo) {
+    World w([](rs::Scene& s) {
+        auto& cart = s.addRoot("Cart");
+        box(cart.addChild("Bin"), {1, 1, 1}, true);
+    });
+    auto* bin = w.at("Cart/Bin").getComponent<rs::BoxCollider>();
+    rs::RigidBody* cartBody = nullptr;
+    rs::RigidBody* binBody = nullptr;
+    struct Step {
+        const char* name;
+        void (*change)(World&, rs::RigidBody*&, rs::RigidBody*&);
+        const char* expected;  // the body's object, "" for none
+    };
+    const std::vector<Step> steps = {
+        {"no body", [](World&, rs::RigidBody*&, rs::RigidBody*&) {}, ""},
+        {"a body on the parent",
+         [](World& w, rs::RigidBody*& c, rs::RigidBody*&) { c = body(w.at("Cart"), Body::Kinematic); }, "Cart"},
+        {"a body on its own object",
+         [](World& w, rs::RigidBody*&, rs::RigidBody*& b) { b = body(w.at("Cart/Bin"), Body::Kinematic); }, "Bin"},
+        {"its own body switched off", [](World&, rs::RigidBody*&, rs::RigidBody*& b) { b->setEnabled(false); }, "Cart"},
+        {"the parent's switched off too", [](World&, rs::RigidBody*& c, rs::RigidBody*&) { c->setEnabled(false); }, ""},
+        {"its own switched on again", [](World&, rs::RigidBody*&, rs::RigidBody*& b) { b->setEnabled(true); }, "Bin"},
+    };
+    auto named = [](const rs::RigidBody* b) { return b ? b->gameObject().name() : std::string(); };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change(w, cartBody, binBody);
+        // Asked before the world has looked again, then after it has.
+        EXPECT_EQ(named(bin->attachedRigidBody()), s.expected);
+        w.ticks(1);
+        EXPECT_EQ(named(bin->attachedRigidBody()), s.expected);
+        w.ticks(1);
+        EXPECT_EQ(named(bin->attachedRigidBody()), s.expected);
+    }
+}

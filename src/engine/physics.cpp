@@ -238,13 +238,9 @@ struct alignas(64) ColliderRec : InLinePool {
     std::unique_ptr<btCollisionObject> sensor;
     // Where it is in the world's list of colliders.
     std::size_t slot = 0;
-    // Its world's flag that bodies came or went since the world last found `attached`, kept
-    // beside it so that asking for the body reads this line alone.
-    const bool* ownersDirty = nullptr;
     RigidBody* attached = nullptr;
     std::vector<GridCell*> moreCells;
 };
-static_assert(offsetof(ColliderRec, ownersDirty) / 64 == offsetof(ColliderRec, attached) / 64);
 // What the comments above say of its lines, where pointers and longs are 8 bytes (a 32-bit
 // target, such as WebAssembly, packs the same fields into fewer lines).
 static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 ||
@@ -1540,7 +1536,6 @@ void PhysicsWorld::addCollider(Collider& c) {
     r->object = &c.gameObject();
     r->cls = classOf(c);
     r->order = c.physicsOrder;
-    r->ownersDirty = &I.ownersDirty;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();
     r->sensor->setUserPointer(r.get());
@@ -1776,7 +1771,7 @@ GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
 
 RigidBody* Collider::attachedRigidBody() const {
     // The world knows while no body has come or gone since it last looked.
-    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !*r->ownersDirty)
+    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !scene().physics().impl().ownersDirty)
         return r->attached;
     return nearestBody(gameObject());
 }

@@ -238,9 +238,13 @@ struct alignas(64) ColliderRec : InLinePool {
     std::unique_ptr<btCollisionObject> sensor;
     // Where it is in the world's list of colliders.
     std::size_t slot = 0;
+    // Its world's flag that bodies came or went since the world last found `attached`, kept
+    // beside it so that asking for the body reads this line alone.
+    const bool* ownersDirty = nullptr;
     RigidBody* attached = nullptr;
     std::vector<GridCell*> moreCells;
 };
+static_assert(offsetof(ColliderRec, ownersDirty) / 64 == offsetof(ColliderRec, attached) / 64);
 // What the comments above say of its lines, where pointers and longs are 8 bytes (a 32-bit
 // target, such as WebAssembly, packs the same fields into fewer lines).
 static_assert(sizeof(void*) != 8 || sizeof(unsigned long) != 8 ||
@@ -537,6 +541,8 @@ public:
         auto inNew = [&](int x, int y, int z) {
             return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
         };
+        // The table's lines for the cells it enters are asked for first, so that they arrive
+        // together while it leaves the others.
         for (int x = oldLo[0]; x <= oldHi[0]; ++x)
             for (int y = oldLo[1]; y <= oldHi[1]; ++y)
                 for (int z = oldLo[2]; z <= oldHi[2]; ++z)
@@ -594,16 +600,23 @@ private:
         const std::size_t mask = slots_.size() - 1;
         std::size_t i = home(k);
         for (; slots_[i].key != kNoKey; i = (i + 1) & mask)
-            if (slots_[i].key == k) return cells_[slots_[i].cell];
-        slots_[i] = {k, cells_.size()};
+            if (slots_[i].key == k) return *slots_[i].cell;
+        GridCell& cell = cells_.emplace_back();
+        slots_[i] = {k, &cell};
         ++cellCount_;
-        return cells_.emplace_back();
+        return cell;
+    }
+
+    void prefetchSlot(int x, int y, int z) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[home(key(x, y, z))]);
     }
 
     static constexpr std::uint64_t kNoKey = ~std::uint64_t(0);  // never a cell's key
     struct Slot {
         std::uint64_t key = kNoKey;
-        std::size_t cell = 0;
+        // The cell itself, not its place in the deque, so a lookup reads no line of the deque's
+        // own table of blocks.
+        GridCell* cell = nullptr;
     };
 
     std::size_t home(std::uint64_t k) const {
@@ -1531,6 +1544,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     r->object = &c.gameObject();
     r->cls = classOf(c);
     r->order = c.physicsOrder;
+    r->ownersDirty = &I.ownersDirty;
     r->trigger = !c.isTrigger;  // settled by the first refresh
     r->sensor = std::make_unique<btCollisionObject>();
     r->sensor->setUserPointer(r.get());
@@ -1766,7 +1780,7 @@ GameObject* PhysicsWorld::objectOf(const btCollisionObject* o) const {
 
 RigidBody* Collider::attachedRigidBody() const {
     // The world knows while no body has come or gone since it last looked.
-    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !scene().physics().impl().ownersDirty)
+    if (auto* r = static_cast<const ColliderRec*>(physicsHandle); r && !*r->ownersDirty)
         return r->attached;
     return nearestBody(gameObject());
 }

@@ -87,6 +87,7 @@ void Scene::registerComponent(Component* c) {
 }
 
 void Scene::joinTickLists(Component& c) {
+    constexpr std::uint32_t kNearbyLooks = 32;
     if (c.unlisted_ || !c.hookEnabled_ || !c.started_) return;
     const unsigned ticks = c.type_ ? c.type_->ticks : kAllTicks;
     const unsigned hooks[Component::kTickLists] = {kUpdateTick, kLateUpdateTick, kFixedUpdateTick};
@@ -108,8 +109,21 @@ void Scene::joinTickLists(Component& c) {
             list.last->nextTick_[i] = &c;
             list.last = &c;
         } else {
-            Component* at = list.first;
-            while (before(at->nextTick_[i])) at = at->nextTick_[i];
+            // Its place is right after the nearest one made before it that is on the list:
+            // looked for among the few made just before it (in a long list that is usually
+            // near), else along the list from its start.
+            Component* at = nullptr;
+            for (std::uint32_t k = c.sceneSlot_, looked = 0; k > 0 && looked < kNearbyLooks; ++looked) {
+                Component* o = components_[--k];
+                if (o && (o->onTickLists_ & bit)) {
+                    at = o;
+                    break;
+                }
+            }
+            if (!at) {
+                at = list.first;
+                while (before(at->nextTick_[i])) at = at->nextTick_[i];
+            }
             c.nextTick_[i] = at->nextTick_[i];
             at->nextTick_[i] = &c;
         }

@@ -119,6 +119,13 @@ public:
 };
 RAILSITE_SCRIPT(FrTicker)
 
+// Has no tick hook of its own.
+class FrStill : public rs::Script {
+public:
+    static void describe(rs::TypeBuilder<FrStill>&) {}
+};
+RAILSITE_SCRIPT(FrStill)
+
 struct TickListCase {
     const char* name;
     std::vector<int> destroyed;  // of the objects 0..3, between frames
@@ -194,6 +201,9 @@ public:
                   objects.push_back(&s.addRoot(std::to_string(i)));
                   tickers.push_back(&objects.back()->addComponent<FrTicker>());
                   tickers.back()->id = std::to_string(i);
+                  // Many that never tick lie between the second and the third.
+                  if (i == 1)
+                      for (int k = 0; k < 40; ++k) s.addRoot("Still").addComponent<FrStill>();
               }
           }}) {
         app.load();
@@ -228,6 +238,16 @@ INSTANTIATE_TEST_SUITE_P(
                        [](TickSwitches& f) {
                            f.t(3).setEnabled(true);
                            f.t(1).setEnabled(true);
+                       },
+                       "0 1 2 3 4", "0 1 2 3 4"},
+        TickSwitchCase{"OffThenOnAgainFarFromTheOneBefore",
+                       [](TickSwitches& f) {
+                           f.t(2).setEnabled(false);
+                           f.t(3).setEnabled(false);
+                       },
+                       [](TickSwitches& f) {
+                           f.t(2).setEnabled(true);
+                           f.t(3).setEnabled(true);
                        },
                        "0 1 2 3 4", "0 1 2 3 4"},
         TickSwitchCase{"OffAndOnAgainBeforeAnyPassSawIt",

@@ -772,6 +772,50 @@ TEST(PhysicsReports, TakingOutCollidersInTheMiddleKeepsTheOthersReports) {
     }
 }
 
+TEST(PhysicsReports, ACrowdedCellKeepsEveryColliderItHoldsAsSomeGoAndCome) {
+    // A zone and seven movers in one 2-unit cell, more than a cell keeps on its own line: the
+    // cell loses movers from its first places and from its middle, one leaves and comes back,
+    // and every one left is still found there. The zone stirs a hair on every tick, so that it
+    // looks for the movers in the cell each time.
+    World w([](rs::Scene& s) {
+        auto& zone = place(s.addRoot("Zone"), {1, 1, 1});
+        box(zone, {1.5f, 1.5f, 1.5f}, true);
+        probe(zone);
+        for (int i = 0; i < 7; ++i) {
+            auto& mover = place(s.addRoot("M" + std::to_string(i)), {0.5f + 0.15f * i, 1, 1});
+            box(mover, {0.2f, 0.2f, 0.2f});
+            body(mover, Body::Kinematic);
+        }
+    });
+    int tick = 0;
+    auto stir = [&] {
+        w.at("Zone").setPosition({1, 1 + (++tick % 2 ? 1e-4f : 0.0f), 1});
+        w.ticks(1);
+    };
+    auto stays = [](std::initializer_list<int> movers) {
+        Seen s;
+        for (int i : movers) s.push_back("stay M" + std::to_string(i));
+        return s;
+    };
+    stir();
+    EXPECT_EQ(w.take("Zone").size(), 14u);
+    w.at("M1").destroy();
+    stir();
+    EXPECT_EQ(w.take("Zone"), stays({0, 2, 3, 4, 5, 6}));
+    w.at("M4").destroy();
+    stir();
+    EXPECT_EQ(w.take("Zone"), stays({0, 2, 3, 5, 6}));
+    w.at("M0").setPosition({9, 1, 1});
+    stir();
+    EXPECT_EQ(w.take("Zone"), (Seen{"exit M0", "stay M2", "stay M3", "stay M5", "stay M6"}));
+    w.at("M0").setPosition({0.5f, 1, 1});
+    w.at("M2").destroy();
+    stir();
+    EXPECT_EQ(w.take("Zone"), (Seen{"enter M0", "stay M0", "stay M3", "stay M5", "stay M6"}));
+    stir();
+    EXPECT_EQ(w.take("Zone"), stays({0, 3, 5, 6}));
+}
+
 TEST(PhysicsReports, LeavesComeFirstThenTheOtherReportsInTheOrderCollidersEntered) {
     World w([](rs::Scene& s) {
         for (const char* name : {"A", "B", "C"}) box(s.addRoot(name), {1, 1, 1}, true);
@@ -1219,4 +1263,40 @@ TEST(PhysicsQueries, AnUnknownMeshIsAContentFaultAndStandsInAsABox) {
             e.text.find("Odd") != std::string::npos)
             ++faults;
     EXPECT_EQ(faults, 1);
+}
+
+TEST(PhysicsBodies, AColliderNamesTheNearestSwitchedOnBodyAsBodiesComeAndGo) {
+    World w([](rs::Scene& s) {
+        auto& cart = s.addRoot("Cart");
+        box(cart.addChild("Bin"), {1, 1, 1}, true);
+    });
+    auto* bin = w.at("Cart/Bin").getComponent<rs::BoxCollider>();
+    rs::RigidBody* cartBody = nullptr;
+    rs::RigidBody* binBody = nullptr;
+    struct Step {
+        const char* name;
+        void (*change)(World&, rs::RigidBody*&, rs::RigidBody*&);
+        const char* expected;  // the body's object, "" for none
+    };
+    const std::vector<Step> steps = {
+        {"no body", [](World&, rs::RigidBody*&, rs::RigidBody*&) {}, ""},
+        {"a body on the parent",
+         [](World& w, rs::RigidBody*& c, rs::RigidBody*&) { c = body(w.at("Cart"), Body::Kinematic); }, "Cart"},
+        {"a body on its own object",
+         [](World& w, rs::RigidBody*&, rs::RigidBody*& b) { b = body(w.at("Cart/Bin"), Body::Kinematic); }, "Bin"},
+        {"its own body switched off", [](World&, rs::RigidBody*&, rs::RigidBody*& b) { b->setEnabled(false); }, "Cart"},
+        {"the parent's switched off too", [](World&, rs::RigidBody*& c, rs::RigidBody*&) { c->setEnabled(false); }, ""},
+        {"its own switched on again", [](World&, rs::RigidBody*&, rs::RigidBody*& b) { b->setEnabled(true); }, "Bin"},
+    };
+    auto named = [](const rs::RigidBody* b) { return b ? b->gameObject().name() : std::string(); };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change(w, cartBody, binBody);
+        // Asked before the world has looked again, then after it has.
+        EXPECT_EQ(named(bin->attachedRigidBody()), s.expected);
+        w.ticks(1);
+        EXPECT_EQ(named(bin->attachedRigidBody()), s.expected);
+        w.ticks(1);
+        EXPECT_EQ(named(bin->attachedRigidBody()), s.expected);
+    }
 }

@@ -30,7 +30,7 @@ if (!options.url) {
 const width = 1280, height = 720;
 // Where to click each button, and a point of its face away from its text to tell it is there.
 const playButton = { x: 640, y: 324, face: { x: 500, y: 300 } };  // PLAY, green
-const levelOne = { x: 190, y: 300, face: { x: 140, y: 340 } };   // the level list's first button, "1", yellow
+const levelOne = { x: 264, y: 300, face: { x: 215, y: 340 } };   // the level list's first button, "1", yellow
 const skipIntro = { x: 1150, y: 660 };
 const gotIt = { x: 640, y: 484, face: { x: 530, y: 500 } };          // the task message's GOT IT, green
 const exitButton = { x: 640, y: 554 };

@@ -607,10 +607,6 @@ private:
         return cell;
     }
 
-    void prefetchSlot(int x, int y, int z) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[home(key(x, y, z))]);
-    }
-
     static constexpr std::uint64_t kNoKey = ~std::uint64_t(0);  // never a cell's key
     struct Slot {
         std::uint64_t key = kNoKey;

@@ -281,10 +281,12 @@ void DesktopApp::watchSceneLoads(rs::Engine& engine) {
     engine.onSceneLoading = [this, loading] {
         // The pictures go back before the next scene is built, so the load's peak (the scene's
         // files read, its objects made) and its first frames do not come on top of them.
+        const bool held = (windowCopy_ && windowCopy_->held()) || (widgetLayer_ && widgetLayer_->holdsTexture()) ||
+                          (renderer_ && renderer_->holdsPicture());
         if (windowCopy_) windowCopy_->forget();
         if (widgetLayer_) widgetLayer_->forget();
         if (renderer_) renderer_->handBackPicture();
-        if (queuedFrames_) queuedFrames_->letGoOfDeleted();
+        if (held && queuedFrames_) queuedFrames_->letGoOfDeleted();
         stillFrames_ = 0;
         if (loading) loading();
     };

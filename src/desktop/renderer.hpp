@@ -54,6 +54,8 @@ public:
     /// Hands the High look's picture back (the next draw() makes one again), the frame still
     /// drawing from it finished first.
     void handBackPicture();
+    /// Whether the High look's picture is held (handBackPicture() would hand one back).
+    bool holdsPicture() const { return targetFbo_ != 0; }
     /// Hands back the depth buffer the High look's picture was drawn with, the picture itself
     /// kept: a frame showing the same needs only its colours (the next picture drawn makes
     /// the depth again). For still frames, whose memory is better spent on their copies.

@@ -72,6 +72,8 @@ public:
     void drop();
     /// Forgets the kept picture and hands its texture back (the next frame draws afresh).
     void forget();
+    /// Whether a texture is kept (forget() would hand one back).
+    bool holdsTexture() const { return fbo_ != 0; }
 
 private:
     void sign(const ImDrawData& data, std::span<const PanelFill> fills, int width, int height);

@@ -110,17 +110,14 @@ void Engine::forEachEnabled(int listIndex, void (Component::*hook)(), const char
     Component* before = nullptr;
     for (Component* c = list.first; c;) {
         if (c->hookEnabled_ && c->started_) {
-            // The next is read before the hook, so that reaching it does not wait for the
-            // hook, and again after it (on a line just read), as the hook may have put one next.
-            Component* next = c->nextTick_[listIndex];
             try {
                 (c->*hook)();
             } catch (const std::exception& e) {
                 reportFault(*c, name, e);
             }
-            if (c->nextTick_[listIndex] != next) next = c->nextTick_[listIndex];
+            // Read after the hook, which may have put one next (on a line just read).
             before = c;
-            c = next;
+            c = c->nextTick_[listIndex];
         } else {
             // Switched off since it joined: it leaves until it is switched on again.
             Component* next = c->nextTick_[listIndex];

@@ -537,8 +537,6 @@ public:
         auto inNew = [&](int x, int y, int z) {
             return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1] && z >= lo[2] && z <= hi[2];
         };
-        // The table's lines for the cells it enters are asked for first, so that they arrive
-        // together while it leaves the others.
         for (int x = oldLo[0]; x <= oldHi[0]; ++x)
             for (int y = oldLo[1]; y <= oldHi[1]; ++y)
                 for (int z = oldLo[2]; z <= oldHi[2]; ++z)
@@ -1167,10 +1165,6 @@ struct PhysicsWorld::Impl {
         return false;
     }
 
-    /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
-    /// `dynamics` false brings only the contact finder up to date (after the write-back).
-    /// `stepStart`: the first sync of a step, which moves the kinematic bodies' poses on by a
-    /// step; while `holding` (nothing to simulate) their poses stay in their records.
     /// Queues the colliders of the objects that moved (each once, those taken out not at all).
     void queueMoved() {
         const std::size_t n = movedLinks.size();
@@ -1183,6 +1177,10 @@ struct PhysicsWorld::Impl {
         movedLinks.clear();
     }
 
+    /// Brings Bullet up to date with the scene: settings, shapes and moved transforms.
+    /// `dynamics` false brings only the contact finder up to date (after the write-back).
+    /// `stepStart`: the first sync of a step, which moves the kinematic bodies' poses on by a
+    /// step; while `holding` (nothing to simulate) their poses stay in their records.
     void sync(bool dynamics, bool stepStart = false) {
         // Pairs are looked for as the colliders are worked out only in the first sync of a
         // step that simulates nothing (no later sync, no write-back, moves them again before
